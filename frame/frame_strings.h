@@ -1,0 +1,39 @@
+// The frame's texts, loaded from the string resources into fixed buffers.
+#pragma once
+
+#include "platform/platform.h"
+
+struct FrameStringsRecord {
+    char protectionKey[22];
+    char iniFile[13];
+    char passwordSection[22];
+    char passwordKey[16];
+    char mismatchText[255];
+    char changePasswordCaption[30];
+    char oldPasswordWrongText[255];
+    char saverSection[40];
+    char helpFailedText[255];
+    char helpFile[13];
+};
+
+extern FrameStringsRecord FrameStrings;
+
+// String resource numbers of the frame's texts.
+enum FrameStringId : UINT {
+    IDS_PROTECTION_KEY = 1000,
+    IDS_INI_FILE = 1001,
+    IDS_PASSWORD_SECTION = 1002,
+    IDS_PASSWORD_KEY = 1003,
+    IDS_MISMATCH = 1004,
+    IDS_CHANGE_PASSWORD_CAPTION = 1005,
+    IDS_OLD_PASSWORD_WRONG = 1006,
+    IDS_SAVER_SECTION = 1007,
+    IDS_HELP_FAILED = 1008,
+    IDS_HELP_FILE = 1009,
+};
+
+// Loads all ten texts with the stored instance.
+void LoadFrameStrings();
+
+// The program's instance, stored first thing by the entry routine.
+extern HINSTANCE FrameInstance;

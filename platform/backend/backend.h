@@ -1,0 +1,94 @@
+// What the platform core needs of the machine: OS windows to show 8-bit
+// surfaces in, input events, the pointer, and a millisecond clock. The core
+// never sees SDL; only the backends do.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// Key codes the backends report are the platform's virtual keys (VK_*).
+struct BackendEvent {
+    enum class Type {
+        None,
+        KeyDown,     // vk, repeat
+        KeyUp,       // vk
+        Text,        // text: UTF-8 of typed characters
+        MouseMove,   // x, y in screen pixels
+        ButtonDown,  // button 0 left, 1 right, 2 middle; x, y
+        ButtonUp,    // button; x, y
+        FocusGained, // window
+        FocusLost,   // window
+        CloseRequest, // window: the desktop asks the window to close
+        Exposed,     // window must be presented again
+        Quit,        // a termination signal or the end of the session
+    };
+    Type type = Type::None;
+    int window = 0; // backend window id, 0 when none applies
+    std::uint16_t vk = 0;
+    bool repeat = false;
+    int button = 0;
+    int x = 0;
+    int y = 0;
+    std::string text;
+};
+
+struct BackendWindowSpec {
+    int x = 0, y = 0, width = 1, height = 1; // screen pixels of the client area
+    std::string title;                       // UTF-8
+    bool fullscreen = false;                 // borderless, covers the primary display
+    bool topmost = false;
+    bool decorated = true;                   // the desktop draws its frame and caption
+    int modalFor = 0;                        // backend window to stay in front of, 0 none
+};
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+
+    virtual int screenWidth() const = 0;
+    virtual int screenHeight() const = 0;
+
+    // Milliseconds of a monotonic clock, wrapping at 32 bits.
+    virtual std::uint32_t ticks() = 0;
+
+    virtual int createWindow(const BackendWindowSpec& spec) = 0;
+    virtual void destroyWindow(int window) = 0;
+    virtual void moveWindow(int window, int x, int y, int width, int height) = 0;
+    virtual void setTitle(int window, const std::string& title) = 0;
+    virtual void showWindow(int window, bool show) = 0;
+    virtual void raiseWindow(int window) = 0;
+    // Keyboard and pointer go to this window only while grabbed.
+    virtual void grabInput(int window, bool grab) = 0;
+
+    // Shows one frame: width x height palette indices with the given row
+    // pitch, looked up in a 256-entry table of 0x00RRGGBB colours.
+    virtual void present(int window, const std::uint8_t* pixels, int width, int height, int pitch,
+                         const std::uint32_t* colours) = 0;
+
+    virtual void getCursorPos(int* x, int* y) = 0;
+    virtual void setCursorPos(int x, int y) = 0;
+    virtual void showCursor(bool show) = 0;
+
+    // Takes the next pending event without waiting; false when none.
+    virtual bool pollEvent(BackendEvent* event) = 0;
+    // Waits until an event is pending or the clock reaches untilTick (a tick
+    // count); waitForever ignores untilTick.
+    virtual void waitEvent(std::uint32_t untilTick, bool waitForever) = 0;
+};
+
+Backend& CurrentBackend();
+void InstallBackend(std::unique_ptr<Backend> backend);
+bool HasBackend();
+
+// Chooses the backend from DUD_BACKEND ("sdl" or "headless"; default sdl)
+// and installs it. Answers false with a one-line message in *error when no
+// backend can start (no display, for example).
+bool InstallDefaultBackend(std::string* error);
+
+// Made by the SDL backend's own file; null when SDL cannot start.
+std::unique_ptr<Backend> MakeSdlBackend(std::string* error);
+
+} // namespace platform

@@ -1,0 +1,44 @@
+// The saver's eight stored settings and their store in the settings file.
+#pragma once
+
+#include "platform/platform.h"
+
+struct SaverSettingsRecord {
+    INT16 Beziers;
+    INT16 Symetry;
+    INT16 TailLength;
+    INT16 PenWidth;
+    INT16 Tweak;
+    INT16 Effect;
+    INT16 PWProtected;
+    INT16 Shifted;
+};
+
+extern SaverSettingsRecord SaverSettings;
+
+// Defaults of a missing file, section or key.
+constexpr INT16 kDefaultBeziers = 1;
+constexpr INT16 kDefaultSymetry = 10;
+constexpr INT16 kDefaultTailLength = 100;
+constexpr INT16 kDefaultPenWidth = 12;
+constexpr INT16 kDefaultTweak = 15;
+constexpr INT16 kDefaultEffect = 4;
+constexpr INT16 kDefaultPWProtected = 0;
+constexpr INT16 kDefaultShifted = 1;
+
+// Reads all eight keys of the saver's section into SaverSettings, taking each
+// value as the file gives it. FrameStrings must be loaded.
+void ReadSaverSettings();
+
+// Stores value as unsigned decimal text under keyName. Failures are ignored.
+void WriteSettingValue(LPCSTR fileName, LPCSTR sectionName, LPCSTR keyName, WORD value);
+
+// Writes all eight settings of SaverSettings, in the order the setup dialog
+// saves them (Effect before Tweak).
+void SaveSaverSettings();
+
+// Brings every field into the range the setup dialog allows, so that a
+// hand-edited file cannot crash or hang the drawing. Values are judged as the
+// unsigned numbers the file holds: one above the range becomes its maximum.
+// The saver applies this to its copy; the setup dialog shows what was read.
+void ClampSaverSettings(SaverSettingsRecord* settings);

@@ -1,0 +1,184 @@
+#include "settings/saved_selections.h"
+
+#include <cstring>
+
+#include "frame/frame_strings.h"
+#include "settings/setup_dialog.h"
+
+namespace {
+
+constexpr const char* BUILT_IN_SELECTIONS[6] = {
+    "Default ..... [1,10,100,12,15,1,4]", "Flasher ..... [2,6,100,18,15,1,0]",
+    "Narrow Way..... [2,5,15,1,15,1,3]",  "Sun Flower ..... [1,20,100,6,20,1,2]",
+    "Pixel Dance ..... [2,7,1,1,20,1,2]", "Spastic Runner..... [1,8,100,100,15,1,4]",
+};
+
+// The list can never hold more entries than its 16-bit index can count.
+constexpr int MAX_ENTRIES = 32767;
+
+void SelectionKey(char (&key)[16], int index) {
+    wsprintf(key, "SAVED_%d", index);
+}
+
+LRESULT AddEntry(HWND list, const char* text) {
+    return SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+}
+
+// Copies entry index of the list into text; 0 when there is no such entry
+// or when it would not fit.
+bool ReadEntry(HWND list, INT16 index, char (&text)[SELECTION_TEXT_MAX + 1]) {
+    LRESULT length = SendMessage(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0 || length > SELECTION_TEXT_MAX) return false;
+    text[0] = '\0';
+    LRESULT copied =
+        SendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    text[SELECTION_TEXT_MAX] = '\0';
+    return copied != CB_ERR;
+}
+
+// A field tokenizer that behaves like the standard strtok on one text: it
+// skips delimiters at the start of a field, ends the field at the next
+// delimiter and answers null once the text is used up.
+class Tokenizer {
+  public:
+    explicit Tokenizer(char* text) : next_(text) {}
+    char* field(char delimiter) {
+        if (next_ == nullptr) return nullptr;
+        while (*next_ == delimiter)
+            ++next_;
+        if (*next_ == '\0') {
+            next_ = nullptr;
+            return nullptr;
+        }
+        char* start = next_;
+        while (*next_ != '\0' && *next_ != delimiter)
+            ++next_;
+        if (*next_ == delimiter) *next_++ = '\0';
+        return start;
+    }
+
+  private:
+    char* next_;
+};
+
+// Decimal conversion of a field: blanks and tabs, an optional sign, then
+// digits up to the first other character; no digits or no field give 0.
+// The value is a 16-bit word and wraps like one, so overlong digit strings
+// in a hand-edited file give some number, never an overflow.
+WORD FieldValue(const char* field) {
+    if (field == nullptr) return 0;
+    while (*field == ' ' || *field == '\t')
+        ++field;
+    bool negative = false;
+    if (*field == '+' || *field == '-') negative = *field++ == '-';
+    WORD value = 0;
+    while (*field >= '0' && *field <= '9')
+        value = static_cast<WORD>(value * 10u + static_cast<unsigned>(*field++ - '0'));
+    return negative ? static_cast<WORD>(0u - value) : value;
+}
+
+} // namespace
+
+WORD CheckedEffect(HWND dialog) {
+    WORD effect = 4;
+    for (WORD code = 0; code < 5; ++code)
+        if (IsDlgButtonChecked(dialog, EFFECT_BUTTONS[code])) effect = code;
+    return effect;
+}
+
+void AddBuiltInSelections(HWND list) {
+    for (const char* text : BUILT_IN_SELECTIONS)
+        AddEntry(list, text);
+}
+
+void LoadSelections(HWND list) {
+    for (int n = 0; n < MAX_ENTRIES; ++n) {
+        char key[16];
+        SelectionKey(key, n);
+        char text[SELECTION_TEXT_MAX + 1];
+        GetPrivateProfileString(FrameStrings.saverSection, key, "", text, sizeof text,
+                                FrameStrings.iniFile);
+        if (text[0] == '\0') {
+            if (n == 0) AddBuiltInSelections(list);
+            return;
+        }
+        if (AddEntry(list, text) < 0) return; // the list is full
+    }
+}
+
+void ComposeSelection(HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_SELECTIONS);
+    char values[64];
+    wsprintf(values, " ..... [%d,%d,%d,%d,%d,%d,%d]",
+             GetScrollPos(GetDlgItem(dialog, IDC_BEZIERS_BAR), SB_CTL),
+             GetScrollPos(GetDlgItem(dialog, IDC_SYMMETRY_BAR), SB_CTL),
+             GetScrollPos(GetDlgItem(dialog, IDC_TRAIL_BAR), SB_CTL),
+             GetScrollPos(GetDlgItem(dialog, IDC_PEN_WIDTH_BAR), SB_CTL),
+             GetScrollPos(GetDlgItem(dialog, IDC_DURATION_BAR), SB_CTL),
+             IsDlgButtonChecked(dialog, IDC_SHIFTED) ? 1 : 0, CheckedEffect(dialog));
+
+    // The values always stay whole; it is the name that gives way.
+    char text[SELECTION_TEXT_MAX + 1];
+    int nameRoom = SELECTION_TEXT_MAX - static_cast<int>(std::strlen(values));
+    GetWindowText(list, text, static_cast<INT16>(nameRoom + 1));
+    text[nameRoom] = '\0';
+    std::strcat(text, values);
+    AddEntry(list, text);
+}
+
+void DeleteSelection(HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_SELECTIONS);
+    char text[SELECTION_TEXT_MAX + 1];
+    text[0] = '\0';
+    GetWindowText(list, text, sizeof text);
+    // An empty field would match every entry; a stray click must not
+    // throw away the first selection.
+    if (text[0] == '\0') return;
+    LRESULT found =
+        SendMessage(list, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    if (found >= 0) SendMessage(list, CB_DELETESTRING, static_cast<WPARAM>(found), 0);
+}
+
+void RewriteSelections(HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_SELECTIONS);
+    LRESULT count = SendMessage(list, CB_GETCOUNT, 0, 0);
+    if (count < 0) count = 0;
+    if (count > MAX_ENTRIES) count = MAX_ENTRIES;
+    for (int n = 0; n <= count; ++n) {
+        char key[16];
+        SelectionKey(key, n);
+        WritePrivateProfileString(FrameStrings.saverSection, key, nullptr, FrameStrings.iniFile);
+    }
+    for (int i = 0; i < count; ++i) {
+        char text[SELECTION_TEXT_MAX + 1];
+        if (!ReadEntry(list, static_cast<INT16>(i), text)) continue;
+        char key[16];
+        SelectionKey(key, i);
+        WritePrivateProfileString(FrameStrings.saverSection, key, text, FrameStrings.iniFile);
+    }
+}
+
+void ApplySelection(HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_SELECTIONS);
+    LRESULT current = SendMessage(list, CB_GETCURSEL, 0, 0);
+    if (current < 0) return;
+    char text[SELECTION_TEXT_MAX + 1];
+    if (!ReadEntry(list, static_cast<INT16>(current), text)) return;
+
+    Tokenizer tokens(text);
+    tokens.field('['); // the name
+    WORD fields[7];
+    for (int i = 0; i < 7; ++i)
+        fields[i] = FieldValue(tokens.field(i < 6 ? ',' : ']'));
+
+    for (int i = 0; i < 5; ++i) {
+        SetScrollPos(GetDlgItem(dialog, NUMERIC_CONTROLS[i].bar), SB_CTL,
+                     static_cast<INT16>(fields[i]), TRUE);
+        SetDlgItemInt(dialog, NUMERIC_CONTROLS[i].box, fields[i], FALSE);
+    }
+    // Any nonzero value checks the box, so that OK saves it as 1.
+    CheckDlgButton(dialog, IDC_SHIFTED, fields[5] != 0 ? BST_CHECKED : BST_UNCHECKED);
+    for (WORD code = 0; code < 5; ++code)
+        CheckDlgButton(dialog, EFFECT_BUTTONS[code],
+                       fields[6] == code ? BST_CHECKED : BST_UNCHECKED);
+}

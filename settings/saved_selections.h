@@ -1,0 +1,29 @@
+// Named sets of the seven curve and palette settings, kept in the setup
+// dialog's list and stored as SAVED_0, SAVED_1, ... in the saver's section.
+//
+// A selection is one text of at most 255 characters: a name, " ..... [",
+// Beziers, Symetry, TailLength, PenWidth, Tweak, Shifted and Effect in
+// decimal separated by ",", and "]".
+#pragma once
+
+#include "platform/platform.h"
+
+// The longest selection text; the buffers that hold one are a byte longer.
+constexpr int SELECTION_TEXT_MAX = 255;
+
+// Fills the list from SAVED_0 up to the first missing or empty key; with no
+// SAVED_0 the list gets the built-in selections. Writes nothing.
+void LoadSelections(HWND list);
+// Adds the six built-in selections to the list.
+void AddBuiltInSelections(HWND list);
+// Adds a selection named by the list's edit text, with the values of the
+// dialog's scroll bars and buttons. A name too long for the text is cut.
+void ComposeSelection(HWND dialog);
+// Removes the first entry that begins with the list's edit text, compared
+// without regard to case. An empty edit text removes nothing.
+void DeleteSelection(HWND dialog);
+// Stores the list as SAVED_0 ... SAVED_(n-1) and deletes SAVED_n.
+void RewriteSelections(HWND dialog);
+// Puts the values of the list's current entry into the dialog's controls;
+// with no current entry nothing changes.
+void ApplySelection(HWND dialog);

@@ -1,0 +1,50 @@
+// The program: installs the backend, works out whether another saver runs
+// on this display, and hands the command line to the entry routine.
+#include "frame/entry.h"
+#include "platform/backend/backend.h"
+#include "platform/process/instance_lock.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sysexits.h>
+
+namespace {
+
+// The program's instance handle; the platform needs only that it is not
+// none. A previous instance is reported as another nonzero handle.
+constexpr HINSTANCE kInstance = 1;
+constexpr HINSTANCE kPreviousInstance = 2;
+
+std::string BackendName() {
+    const char* name = std::getenv("DUD_BACKEND");
+    return (name != nullptr && name[0] != '\0') ? name : "sdl";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    if (!platform::InstallDefaultBackend(&error)) {
+        if (error.empty()) error = "no display backend could be started";
+        std::fprintf(stderr, "dud: %s\n", error.c_str());
+        return EX_UNAVAILABLE;
+    }
+
+    // The arguments after the program name, joined by single blanks, are the
+    // one command-line text that the entry routine compares whole.
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
+    }
+
+    // A headless display is private to its process, so it never has a
+    // previous instance.
+    std::string backend = BackendName();
+    bool another = backend != "headless" &&
+                   platform::AnotherInstanceRuns(platform::CurrentDisplayName(backend));
+
+    return SaverEntry(kInstance, another ? kPreviousInstance : 0, commandLine.c_str(),
+                      SW_SHOWNORMAL);
+}

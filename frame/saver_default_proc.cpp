@@ -1,0 +1,101 @@
+#include "frame/saver_default_proc.h"
+
+#include "frame/entry.h"
+#include "frame/password_prompt.h"
+
+SaverDefaultStateRecord SaverDefaultState{};
+SaverPasswordCheckProc SaverPasswordCheck = CheckSaverPassword;
+// Set by CreateSaverWindow; kept here so that the saver window's procedures
+// can be used without the entry routine.
+HWND SaverWindow = 0;
+
+void ResetSaverDefaultProc() {
+    SaverDefaultState = SaverDefaultStateRecord{};
+    SaverPasswordCheck = CheckSaverPassword;
+    SaverWindow = 0;
+}
+
+namespace {
+
+// Sum of the horizontal and vertical distance, in 16-bit arithmetic.
+INT16 Distance16(POINT a, POINT b) {
+    INT16 dx = static_cast<INT16>(a.x - b.x);
+    INT16 dy = static_cast<INT16>(a.y - b.y);
+    if (dx < 0) dx = static_cast<INT16>(-dx);
+    if (dy < 0) dy = static_cast<INT16>(-dy);
+    return static_cast<INT16>(dx + dy);
+}
+
+LRESULT EndRequest(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // Input while the prompt is up, or after the end was granted, is
+    // swallowed: no second prompt opens over the first.
+    if (SaverDefaultState.promptActive) return 0;
+    SaverDefaultState.promptActive = 1;
+    if (SaverPasswordCheck(SaverWindow)) {
+        PostMessage(hwnd, WM_CLOSE, 0, 0);
+    } else {
+        SaverDefaultState.promptActive = 0;
+        SetFocus(hwnd);
+        // A refused movement forgets the reference, so that the next movement
+        // records a new one instead of prompting again at once.
+        if (msg == WM_MOUSEMOVE) SaverDefaultState.mouseReferenceSet = 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The position is always read from the cursor, never from lParam.
+LRESULT MouseTest(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!SaverDefaultState.mouseReferenceSet) {
+        GetCursorPos(&SaverDefaultState.mouseReference);
+        SaverDefaultState.mouseReferenceSet = 1;
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    POINT now{};
+    GetCursorPos(&now);
+    if (Distance16(now, SaverDefaultState.mouseReference) <= 3) {
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    return EndRequest(hwnd, msg, wParam, lParam);
+}
+
+void ButtonNudge() {
+    POINT start{};
+    GetCursorPos(&start);
+    INT16 x1 = static_cast<INT16>(start.x + 1);
+    INT16 y1 = static_cast<INT16>(start.y + 1);
+    SetCursorPos(x1, y1);
+    POINT back{};
+    GetCursorPos(&back);
+    // Clipped at the screen edge in both directions: step back the other way.
+    bool clipped = back.x != x1 && back.y != y1;
+    INT16 x2 = static_cast<INT16>(clipped ? start.x - 1 : start.x + 1);
+    SetCursorPos(x2, static_cast<INT16>(start.y - 1));
+}
+
+} // namespace
+
+LRESULT SaverDefaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_DESTROY: PostQuitMessage(0); break;
+    case WM_ACTIVATE:
+    case WM_ACTIVATEAPP:
+        if (wParam == 0) return MouseTest(hwnd, msg, wParam, lParam);
+        break;
+    case WM_SETCURSOR: SetCursor(0); break;
+    case WM_NCACTIVATE:
+        // Refuse the deactivation unless the prompt needs to become active.
+        if (wParam == 0 && !SaverDefaultState.promptActive) return 0;
+        break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: return EndRequest(hwnd, msg, wParam, lParam);
+    case WM_SYSCOMMAND:
+        if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE) return 0;
+        break;
+    case WM_MOUSEMOVE: return MouseTest(hwnd, msg, wParam, lParam);
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: ButtonNudge(); return EndRequest(hwnd, msg, wParam, lParam);
+    default: break;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}

@@ -1,0 +1,527 @@
+"""End-to-end harness: runs the real `dud` binary on a private X server.
+
+Python 3 standard library only. Needs Xvfb and xdotool on PATH; `xwd` is used
+for screenshots when it is installed, else the server's own framebuffer file.
+
+Environment read:
+    DUD_BIN         the program under test (required by run_dud unless a path
+                    is given); CMake sets it with DUD_BUILD_DIR, DUD_SOURCE_DIR.
+    DUD_E2E_KEEP=1  keep the temporary directories for inspection.
+
+Typical use:
+
+    import harness
+    with harness.XServer(800, 600) as x:            # Xvfb on a free display
+        x.mousemove(100, 100)
+        saver = x.run_dud("/s")                     # DudProcess
+        win = x.wait_for_window(pid=saver.pid)      # X window id, or raises
+        assert x.window_geometry(win) == (0, 0, 800, 600)
+        assert x.screenshot().is_uniform((0, 0, 0))
+        x.key("a")
+        assert saver.wait(1.0) == 0                 # exit code within 1 s
+    # leaving the block kills every process it started and the server
+
+XServer(width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR)
+    Starts `Xvfb :N -screen 0 WxHxD -nolisten tcp -noreset -fbdir DIR` on the
+    first free display number from 90 up (or the given one) and waits until
+    it answers. -noreset matters: without it the server resets, pointer
+    included, each time its last client leaves. The root window is painted
+    root_colour (default ROOT_COLOUR, a mid blue, so that a black saver shows
+    against it; None leaves the server's black) and given the usual arrow
+    pointer, with xsetroot when installed. Use as a context manager, or
+    call start() and stop() yourself. Attributes: display (":N"), width,
+    height, root_colour, windir (a fresh temporary directory, the default
+    DUD_WINDIR).
+    env(**extra) -> dict: os.environ with DISPLAY set, DUD_WINDIR set to
+        windir, WAYLAND_DISPLAY removed, then the extras (a value of None
+        removes that variable).
+    run_dud(*args, env=None, windir=None, binary=None) -> DudProcess
+        Starts DUD_BIN (or binary) with the arguments; env extras as in env().
+    xdotool(*args, check=True, timeout=10) -> str: one xdotool run, its stdout.
+    key(*keys), keydown(key), keyup(key): X key names ("a", "Escape",
+        "shift", "alt+F4").
+    type(text): types text.
+    mousemove(x, y), mousemove_relative(dx, dy): moves the pointer (screen
+        pixels); they wait until the server reports the new position.
+    click(button=1), mousedown(button=1), mouseup(button=1): 1 left, 2 middle,
+        3 right.
+    mouse_location() -> (x, y)
+    search(name=None, class_name=None, pid=None, visible=True) -> [window ids]
+        Windows matching all the given criteria (name and class are regular
+        expressions as xdotool takes them).
+    wait_for_window(name=None, class_name=None, pid=None, timeout=5.0) -> id
+        Waits until search() finds a window; raises TimeoutError.
+    window_geometry(window) -> (x, y, width, height)
+    window_name(window) -> str
+    focused_window() -> id or None: the window with the keyboard focus.
+    active_window() -> id or None: the desktop's active window (needs a
+        window manager; falls back to focused_window()).
+    screenshot(source="auto") -> Image
+        "xwd": `xwd -root -silent` (the server leaves the pointer out);
+        "framebuffer": the server's framebuffer file, which has the software
+        pointer drawn in, so it shows whether the pointer is visible;
+        "auto": xwd when installed, else the framebuffer.
+    wait_until(predicate, timeout=5.0, interval=0.05) -> bool
+
+DudProcess (from run_dud)
+    pid, args, popen
+    alive() -> bool
+    wait(timeout) -> exit code, or None when still running after timeout
+        seconds. A death by signal N answers -N, as subprocess does.
+    signal(sig), terminate() (SIGTERM), kill()
+    stdout(), stderr() -> str: what the process wrote (complete after exit).
+
+Image (from screenshot or parse_xwd(bytes))
+    width, height
+    rgb(x, y) -> (r, g, b), 8 bits each
+    colour_counts(box=None) -> collections.Counter {(r, g, b): pixel count};
+        box is (x, y, width, height), clipped to the image.
+    fraction(colour, box=None) -> share of pixels of that colour, 0.0 to 1.0
+    is_uniform(colour, box=None) -> bool: every pixel has that colour
+
+wait_until(predicate, timeout, interval) and parse_xwd(data) are also
+module-level functions. Every process the harness starts is killed when its
+XServer stops, and at interpreter exit.
+"""
+
+import atexit
+import collections
+import os
+import shutil
+import signal as _signal
+import struct
+import subprocess
+import tempfile
+import time
+
+ROOT_COLOUR = (0x33, 0x66, 0x99)
+
+__all__ = ["ROOT_COLOUR", "XServer", "DudProcess", "Image", "parse_xwd", "wait_until", "have_tools"]
+
+_LIVE = []  # Popen objects still to be killed at exit
+
+
+def _kill_all():
+    for p in list(_LIVE):
+        _reap(p)
+
+
+atexit.register(_kill_all)
+
+
+def _reap(p, grace=2.0):
+    """Terminates p (SIGTERM, then SIGKILL after grace seconds) and waits."""
+    if p.poll() is None:
+        try:
+            p.terminate()
+            p.wait(grace)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+        except ProcessLookupError:
+            pass
+    if p in _LIVE:
+        _LIVE.remove(p)
+
+
+def wait_until(predicate, timeout=5.0, interval=0.05):
+    """Polls predicate until it answers true or timeout seconds pass."""
+    deadline = time.monotonic() + timeout
+    while True:
+        if predicate():
+            return True
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(interval)
+
+
+def have_tools(*names):
+    """True when every named program is on PATH."""
+    return all(shutil.which(n) for n in names)
+
+
+class Image:
+    """Pixels of a screenshot as 8-bit red, green and blue."""
+
+    def __init__(self, width, height, pixel_values, to_rgb):
+        self.width = width
+        self.height = height
+        self._rows = pixel_values  # list of rows, each a sequence of raw pixel values
+        self._to_rgb = to_rgb
+
+    def rgb(self, x, y):
+        return self._to_rgb(self._rows[y][x])
+
+    def _box(self, box):
+        if box is None:
+            return 0, 0, self.width, self.height
+        x, y, w, h = box
+        x0, y0 = max(0, x), max(0, y)
+        x1, y1 = min(self.width, x + w), min(self.height, y + h)
+        return x0, y0, max(0, x1 - x0), max(0, y1 - y0)
+
+    def colour_counts(self, box=None):
+        x, y, w, h = self._box(box)
+        raw = collections.Counter()
+        for row in self._rows[y : y + h]:
+            raw.update(row[x : x + w])
+        out = collections.Counter()
+        for value, n in raw.items():
+            out[self._to_rgb(value)] += n
+        return out
+
+    def fraction(self, colour, box=None):
+        counts = self.colour_counts(box)
+        total = sum(counts.values())
+        return counts[tuple(colour)] / total if total else 0.0
+
+    def is_uniform(self, colour, box=None):
+        counts = self.colour_counts(box)
+        return len(counts) == 1 and tuple(colour) in counts
+
+
+def _mask_shift(mask):
+    if mask == 0:
+        return 0, 0
+    shift = (mask & -mask).bit_length() - 1
+    return shift, mask >> shift
+
+
+def parse_xwd(data):
+    """Parses an X window dump (ZPixmap, 8 to 32 bits per pixel) into an Image."""
+    if len(data) < 100:
+        raise ValueError("xwd: file too short")
+    fields = struct.unpack(">25I", data[:100])
+    (header_size, version, pixmap_format, _depth, width, height, _xoffset, byte_order,
+     _bitmap_unit, _bit_order, _pad, bits_per_pixel, bytes_per_line, visual_class,
+     red_mask, green_mask, blue_mask, _bits_per_rgb, _entries, ncolors) = fields[:20]
+    if version != 7:
+        raise ValueError("xwd: unknown file version %d" % version)
+    if pixmap_format != 2:
+        raise ValueError("xwd: only ZPixmap images are read")
+    if bits_per_pixel not in (8, 16, 24, 32):
+        raise ValueError("xwd: %d bits per pixel not read" % bits_per_pixel)
+    offset = header_size
+    colormap = {}
+    for i in range(ncolors):
+        pixel, r, g, b = struct.unpack(">IHHH", data[offset + 12 * i : offset + 12 * i + 10])
+        colormap[pixel] = (r >> 8, g >> 8, b >> 8)
+    offset += 12 * ncolors
+    if len(data) < offset + bytes_per_line * height:
+        raise ValueError("xwd: image data cut short")
+    bpp = bits_per_pixel // 8
+    endian = "little" if byte_order == 0 else "big"
+    rows = []
+    for y in range(height):
+        start = offset + y * bytes_per_line
+        line = data[start : start + width * bpp]
+        if bpp == 4:
+            values = memoryview(bytes(line)).cast("I")
+            if (endian == "little") != (struct.pack("=I", 1)[0] == 1):
+                values = [int.from_bytes(line[i : i + 4], endian) for i in range(0, len(line), 4)]
+        elif bpp == 1:
+            values = line
+        else:
+            values = [int.from_bytes(line[i : i + bpp], endian) for i in range(0, len(line), bpp)]
+        rows.append(values)
+    # DirectColor and TrueColor (4, 5) carry their colours in the masks;
+    # the other classes look pixels up in the colour map.
+    if visual_class in (4, 5) and red_mask and green_mask and blue_mask:
+        shifts = [_mask_shift(m) for m in (red_mask, green_mask, blue_mask)]
+
+        def to_rgb(value):
+            out = []
+            for shift, m in shifts:
+                c = (value >> shift) & m
+                out.append(c * 255 // m if m != 255 else c)
+            return tuple(out)
+
+    else:
+
+        def to_rgb(value):
+            return colormap.get(value, (0, 0, 0))
+
+    return Image(width, height, rows, to_rgb)
+
+
+class DudProcess:
+    """A started program; its output goes to files read by stdout()/stderr()."""
+
+    def __init__(self, args, env, workdir):
+        self.args = list(args)
+        self._out = open(os.path.join(workdir, "stdout-%d" % id(self)), "w+b")
+        self._err = open(os.path.join(workdir, "stderr-%d" % id(self)), "w+b")
+        self.popen = subprocess.Popen(self.args, env=env, stdin=subprocess.DEVNULL,
+                                      stdout=self._out, stderr=self._err)
+        self.pid = self.popen.pid
+        _LIVE.append(self.popen)
+
+    def alive(self):
+        return self.popen.poll() is None
+
+    def wait(self, timeout):
+        try:
+            code = self.popen.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+        if self.popen in _LIVE:
+            _LIVE.remove(self.popen)
+        return code
+
+    def signal(self, sig):
+        if self.alive():
+            self.popen.send_signal(sig)
+
+    def terminate(self):
+        self.signal(_signal.SIGTERM)
+
+    def kill(self):
+        _reap(self.popen, grace=0)
+
+    def _read(self, f):
+        f.flush()
+        f.seek(0)
+        return f.read().decode("utf-8", "replace")
+
+    def stdout(self):
+        return self._read(self._out)
+
+    def stderr(self):
+        return self._read(self._err)
+
+    def close(self):
+        _reap(self.popen)
+        self._out.close()
+        self._err.close()
+
+
+class XServer:
+    """A private Xvfb with helpers to drive and inspect it (see module doc)."""
+
+    def __init__(self, width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR):
+        self.width = width
+        self.root_colour = root_colour
+        self.height = height
+        self.depth = depth
+        self._wanted = display
+        self.display = None
+        self._server = None
+        self._procs = []
+        self._tmp = None
+        self.windir = None
+
+    # ---- life ----
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def start(self):
+        if not have_tools("Xvfb", "xdotool"):
+            raise RuntimeError("the end-to-end tests need Xvfb and xdotool on PATH")
+        self._tmp = tempfile.mkdtemp(prefix="dud-e2e-")
+        self.windir = os.path.join(self._tmp, "windir")
+        self._fbdir = os.path.join(self._tmp, "fb")
+        os.mkdir(self.windir)
+        os.mkdir(self._fbdir)
+        numbers = [self._wanted] if self._wanted is not None else range(90, 400)
+        for n in numbers:
+            if self._try_display(int(n)):
+                return self
+        self.stop()
+        raise RuntimeError("could not start Xvfb on any free display")
+
+    def _display_free(self, n):
+        return not (os.path.exists("/tmp/.X%d-lock" % n)
+                    or os.path.exists("/tmp/.X11-unix/X%d" % n))
+
+    def _try_display(self, n):
+        if not self._display_free(n):
+            return False
+        log = open(os.path.join(self._tmp, "xvfb-%d.log" % n), "wb")
+        screen = "%dx%dx%d" % (self.width, self.height, self.depth)
+        server = subprocess.Popen(
+            ["Xvfb", ":%d" % n, "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+             "-fbdir", self._fbdir],
+            stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        _LIVE.append(server)
+        self.display = ":%d" % n
+        ok = wait_until(lambda: server.poll() is not None or self._answers(), timeout=10)
+        if ok and server.poll() is None:
+            self._server = server
+            self._dress_root()
+            return True
+        _reap(server)
+        self.display = None
+        return False
+
+    def _dress_root(self):
+        if not have_tools("xsetroot"):
+            if self.root_colour is not None:
+                self.root_colour = (0, 0, 0)
+            return
+        args = ["xsetroot", "-cursor_name", "left_ptr"]
+        if self.root_colour is not None:
+            args += ["-solid", "#%02x%02x%02x" % tuple(self.root_colour)]
+        subprocess.run(args, env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def _answers(self):
+        r = subprocess.run(["xdotool", "getmouselocation"], env=self.env(),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return r.returncode == 0
+
+    def stop(self):
+        for p in self._procs:
+            p.close()
+        self._procs = []
+        if self._server is not None:
+            _reap(self._server)
+            self._server = None
+        if self._tmp and not os.environ.get("DUD_E2E_KEEP"):
+            shutil.rmtree(self._tmp, ignore_errors=True)
+        self._tmp = None
+
+    # ---- programs ----
+    def env(self, **extra):
+        e = dict(os.environ)
+        e.pop("WAYLAND_DISPLAY", None)
+        if self.display:
+            e["DISPLAY"] = self.display
+        if self.windir:
+            e["DUD_WINDIR"] = self.windir
+        for k, v in extra.items():
+            if v is None:
+                e.pop(k, None)
+            else:
+                e[k] = str(v)
+        return e
+
+    def run_dud(self, *args, env=None, windir=None, binary=None):
+        binary = binary or os.environ.get("DUD_BIN")
+        if not binary:
+            raise RuntimeError("DUD_BIN is not set")
+        extra = dict(env or {})
+        if windir is not None:
+            extra["DUD_WINDIR"] = windir
+        p = DudProcess([binary, *args], self.env(**extra), self._tmp)
+        self._procs.append(p)
+        return p
+
+    # ---- xdotool ----
+    def xdotool(self, *args, check=True, timeout=10):
+        r = subprocess.run(["xdotool", *map(str, args)], env=self.env(), stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=timeout)
+        if check and r.returncode != 0:
+            raise RuntimeError("xdotool %s failed: %s" % (" ".join(map(str, args)),
+                                                          r.stderr.decode(errors="replace")))
+        return r.stdout.decode(errors="replace")
+
+    def key(self, *keys):
+        self.xdotool("key", *keys)
+
+    def keydown(self, key):
+        self.xdotool("keydown", key)
+
+    def keyup(self, key):
+        self.xdotool("keyup", key)
+
+    def type(self, text):
+        self.xdotool("type", "--", text)
+
+    def mouse_location(self):
+        fields = dict(f.split(":", 1) for f in self.xdotool("getmouselocation").split())
+        return int(fields["x"]), int(fields["y"])
+
+    def mousemove(self, x, y):
+        self.xdotool("mousemove", x, y)
+        wait_until(lambda: self.mouse_location() == (x, y), timeout=2)
+
+    def mousemove_relative(self, dx, dy):
+        x, y = self.mouse_location()
+        self.xdotool("mousemove_relative", "--", dx, dy)
+        wait_until(lambda: self.mouse_location() == (x + dx, y + dy), timeout=2)
+
+    def click(self, button=1):
+        self.xdotool("click", button)
+
+    def mousedown(self, button=1):
+        self.xdotool("mousedown", button)
+
+    def mouseup(self, button=1):
+        self.xdotool("mouseup", button)
+
+    def search(self, name=None, class_name=None, pid=None, visible=True):
+        args = ["search"]
+        if visible:
+            args.append("--onlyvisible")
+        if name is None and class_name is None and pid is None:
+            name = ".*"
+        if name is not None:
+            args += ["--name", name]
+        if class_name is not None:
+            args += ["--class", class_name]
+        if pid is not None:
+            args += ["--pid", pid]
+        if sum(v is not None for v in (name, class_name, pid)) > 1:
+            args.insert(1, "--all")
+        out = self.xdotool(*args, check=False)
+        return [int(w) for w in out.split()]
+
+    def wait_for_window(self, name=None, class_name=None, pid=None, timeout=5.0):
+        found = []
+
+        def look():
+            found[:] = self.search(name=name, class_name=class_name, pid=pid)
+            return bool(found)
+
+        if not wait_until(look, timeout):
+            raise TimeoutError("no window (name=%r class=%r pid=%r) within %.1f s"
+                               % (name, class_name, pid, timeout))
+        return found[0]
+
+    def window_geometry(self, window):
+        out = self.xdotool("getwindowgeometry", "--shell", window)
+        f = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(f["X"]), int(f["Y"]), int(f["WIDTH"]), int(f["HEIGHT"])
+
+    def window_name(self, window):
+        return self.xdotool("getwindowname", window).rstrip("\n")
+
+    def focused_window(self):
+        out = self.xdotool("getwindowfocus", "-f", check=False).strip()
+        try:
+            w = int(out)
+        except ValueError:
+            return None
+        return w if w > 1 else None
+
+    def active_window(self):
+        out = self.xdotool("getactivewindow", check=False).strip()
+        try:
+            return int(out)
+        except ValueError:
+            return self.focused_window()
+
+    # ---- pixels ----
+    def screenshot(self, source="auto"):
+        if source == "auto":
+            source = "xwd" if have_tools("xwd") else "framebuffer"
+        if source == "xwd":
+            r = subprocess.run(["xwd", "-root", "-silent"], env=self.env(),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
+            if r.returncode != 0:
+                raise RuntimeError("xwd failed: " + r.stderr.decode(errors="replace"))
+            return parse_xwd(r.stdout)
+        if source == "framebuffer":
+            # The server draws into this file as it goes; a flush of its
+            # pending output first makes the picture current.
+            self.xdotool("getmouselocation")
+            with open(os.path.join(self._fbdir, "Xvfb_screen0"), "rb") as f:
+                return parse_xwd(f.read())
+        raise ValueError("unknown screenshot source %r" % source)
+
+    def wait_until(self, predicate, timeout=5.0, interval=0.05):
+        return wait_until(predicate, timeout, interval)

@@ -79,13 +79,6 @@ WORD FieldValue(const char* field) {
 
 } // namespace
 
-WORD CheckedEffect(HWND dialog) {
-    WORD effect = 4;
-    for (WORD code = 0; code < 5; ++code)
-        if (IsDlgButtonChecked(dialog, EFFECT_BUTTONS[code])) effect = code;
-    return effect;
-}
-
 void AddBuiltInSelections(HWND list) {
     for (const char* text : BUILT_IN_SELECTIONS)
         AddEntry(list, text);

@@ -1,0 +1,180 @@
+#include "settings/setup_dialog.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "frame/frame_strings.h"
+#include "settings/saved_selections.h"
+#include "settings/saver_settings.h"
+
+// The Change Password dialog's procedure.
+BOOL DLGCHANGEPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+
+namespace {
+
+// Kept while the dialog is open.
+HWND SetPasswordButton = 0;
+HWND OkButton = 0;
+
+INT16 BarPosition(HWND dialog, INT16 bar) {
+    return GetScrollPos(GetDlgItem(dialog, bar), SB_CTL);
+}
+
+void InitDialog(HWND dialog) {
+    LoadFrameStrings();
+    ReadSaverSettings();
+    LoadSelections(GetDlgItem(dialog, IDC_SELECTIONS));
+    ShowVideoModeText(GetDlgItem(dialog, IDC_VIDEO_MODE));
+
+    const INT16 values[5] = {SaverSettings.Beziers, SaverSettings.Symetry, SaverSettings.TailLength,
+                             SaverSettings.PenWidth, SaverSettings.Tweak};
+    for (int i = 0; i < 5; ++i) {
+        const NumericControl& c = NUMERIC_CONTROLS[i];
+        HWND bar = GetDlgItem(dialog, c.bar);
+        SetScrollRange(bar, SB_CTL, c.minimum, c.maximum, FALSE);
+        SetScrollPos(bar, SB_CTL, values[i], TRUE);
+        // The box shows the stored value itself, even one the bar cannot.
+        SetDlgItemInt(dialog, c.box, static_cast<UINT>(values[i]), FALSE);
+    }
+    for (INT16 code = 0; code < 5; ++code)
+        CheckDlgButton(dialog, EFFECT_BUTTONS[code],
+                       SaverSettings.Effect == code ? BST_CHECKED : BST_UNCHECKED);
+
+    // A hand-edited flag other than 0 or 1 counts as set; kept as 1 so that
+    // each click of the box turns it over.
+    if (SaverSettings.PWProtected != 0) SaverSettings.PWProtected = 1;
+    CheckDlgButton(dialog, IDC_SHIFTED, SaverSettings.Shifted != 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_PROTECTED, static_cast<UINT>(SaverSettings.PWProtected));
+
+    SetPasswordButton = GetDlgItem(dialog, IDC_SET_PASSWORD);
+    EnableWindow(SetPasswordButton, SaverSettings.PWProtected != 0);
+    OkButton = GetDlgItem(dialog, IDOK);
+}
+
+void Scroll(HWND dialog, WPARAM code, LPARAM lParam) {
+    HWND bar = static_cast<HWND>(HIWORD(static_cast<DWORD>(lParam)));
+    bool ours = false;
+    for (const NumericControl& c : NUMERIC_CONTROLS)
+        ours = ours || GetDlgItem(dialog, c.bar) == bar;
+    if (!ours || bar == 0) return;
+
+    int pos = GetScrollPos(bar, SB_CTL);
+    INT16 minimum = 0, maximum = 0;
+    GetScrollRange(bar, SB_CTL, &minimum, &maximum);
+    switch (code) {
+    case SB_LINEUP:
+    case SB_PAGEUP: pos -= 1; break;
+    case SB_LINEDOWN:
+    case SB_PAGEDOWN: pos += 1; break;
+    case SB_THUMBPOSITION: pos = static_cast<INT16>(LOWORD(static_cast<DWORD>(lParam))); break;
+    case SB_TOP: pos = minimum; break;
+    case SB_BOTTOM: pos = maximum; break;
+    default: break; // SB_THUMBTRACK, SB_ENDSCROLL and the rest keep the position
+    }
+    if (pos < minimum) pos = minimum;
+    if (pos > maximum) pos = maximum;
+    SetScrollPos(bar, SB_CTL, static_cast<INT16>(pos), TRUE);
+
+    for (const NumericControl& c : NUMERIC_CONTROLS)
+        SetDlgItemInt(dialog, c.box, static_cast<UINT>(BarPosition(dialog, c.bar)), FALSE);
+}
+
+void SaveAndClose(HWND dialog) {
+    SaverSettings.Beziers = BarPosition(dialog, IDC_BEZIERS_BAR);
+    SaverSettings.Symetry = BarPosition(dialog, IDC_SYMMETRY_BAR);
+    SaverSettings.TailLength = BarPosition(dialog, IDC_TRAIL_BAR);
+    SaverSettings.PenWidth = BarPosition(dialog, IDC_PEN_WIDTH_BAR);
+    SaverSettings.Tweak = BarPosition(dialog, IDC_DURATION_BAR);
+    SaverSettings.PWProtected = IsDlgButtonChecked(dialog, IDC_PROTECTED) ? 1 : 0;
+    SaverSettings.Shifted = IsDlgButtonChecked(dialog, IDC_SHIFTED) ? 1 : 0;
+    SaverSettings.Effect = static_cast<INT16>(CheckedEffect(dialog));
+    SaveSaverSettings();
+    EndDialog(dialog, TRUE);
+}
+
+void FlipProtection(HWND dialog) {
+    SaverSettings.PWProtected = static_cast<INT16>(SaverSettings.PWProtected ^ 1);
+    CheckDlgButton(dialog, IDC_PROTECTED, static_cast<UINT>(SaverSettings.PWProtected));
+    EnableWindow(SetPasswordButton, SaverSettings.PWProtected != 0);
+}
+
+void ChangePassword(HWND dialog) {
+    DLGPROC proc = MakeProcInstance(DLGCHANGEPASSWORD, FrameInstance);
+    if (proc == nullptr) return;
+    DialogBox(FrameInstance, IDD_CHANGE_PASSWORD, dialog, proc);
+    FreeProcInstance(proc);
+    SendMessage(dialog, WM_NEXTDLGCTL, OkButton, TRUE);
+}
+
+} // namespace
+
+WORD CheckedEffect(HWND dialog) {
+    WORD effect = 4;
+    for (WORD code = 0; code < 5; ++code)
+        if (IsDlgButtonChecked(dialog, EFFECT_BUTTONS[code])) effect = code;
+    return effect;
+}
+
+BOOL SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        InitDialog(dialog);
+        return TRUE; // the platform focuses the first tab stop, OK
+    case WM_HSCROLL: Scroll(dialog, wParam, lParam); return FALSE;
+    case WM_COMMAND:
+        switch (static_cast<INT16>(wParam)) {
+        case IDOK: SaveAndClose(dialog); return TRUE;
+        case IDCANCEL: EndDialog(dialog, FALSE); return TRUE;
+        case IDC_PROTECTED: FlipProtection(dialog); return FALSE;
+        case IDC_SET_PASSWORD: ChangePassword(dialog); return FALSE;
+        case IDC_SELECTIONS:
+            if (HIWORD(static_cast<DWORD>(lParam)) == CBN_SELCHANGE) ApplySelection(dialog);
+            return FALSE;
+        case IDC_SAVE_SELECTION:
+            ComposeSelection(dialog);
+            RewriteSelections(dialog);
+            return FALSE;
+        case IDC_DELETE_SELECTION:
+            DeleteSelection(dialog);
+            RewriteSelections(dialog);
+            return FALSE;
+        default: return FALSE;
+        }
+    default: return FALSE;
+    }
+}
+
+WORD PrepareSetupDialog(HINSTANCE) {
+    return 1;
+}
+
+void FormatVideoModeText(INT16 bitsPerPixel, INT16 planes, char (&text)[VIDEO_MODE_TEXT_SIZE]) {
+    int depth = bitsPerPixel * planes;
+    if (depth < 0) depth = 0;
+    if (depth >= 32) {
+        // 2 to the power 32 and beyond is no longer a 32-bit count.
+        std::strcpy(text, "You are running in a video mode of more than four billion colors.  "
+                          "Some animation features are available only in 256 color video "
+                          "modes.  Please consult the docs for more info.");
+        return;
+    }
+    DWORD colours = DWORD{1} << depth;
+    if (colours == 256) {
+        std::strcpy(text, "All screen saver features are fully functional in this video mode.");
+        return;
+    }
+    wsprintf(text,
+             "You are running in a %lu color video mode.  Some animation features are "
+             "available only in 256 color video modes.  Please consult the docs for more info.",
+             colours);
+}
+
+void ShowVideoModeText(HWND edit) {
+    HDC screen = GetDC(0);
+    INT16 bits = GetDeviceCaps(screen, BITSPIXEL);
+    INT16 planes = GetDeviceCaps(screen, PLANES);
+    char text[VIDEO_MODE_TEXT_SIZE];
+    FormatVideoModeText(bits, planes, text);
+    SetWindowText(edit, text);
+    ReleaseDC(0, screen);
+}

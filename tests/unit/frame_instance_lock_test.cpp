@@ -1,0 +1,201 @@
+#include "platform/process/instance_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::InstanceLockState;
+
+namespace {
+
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_.c_str(), old_->c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+
+  private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+class FrameInstanceLockTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/dud-lock-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        path_ = platform::InstanceLockPath(dir_, geteuid(), ":0");
+    }
+    void TearDown() override {
+        for (int fd : fds_)
+            close(fd);
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    InstanceLockState Take(const std::string& path) {
+        int fd = -1;
+        InstanceLockState s = platform::TryInstanceLock(path, &fd);
+        if (s == InstanceLockState::Acquired) {
+            EXPECT_GE(fd, 0);
+            fds_.push_back(fd);
+        } else {
+            EXPECT_EQ(fd, -1);
+        }
+        return s;
+    }
+    std::string dir_, path_;
+    std::vector<int> fds_;
+};
+
+} // namespace
+
+TEST(FrameInstanceLockPathTest, NamesUserAndDisplayWithSafeCharacters) {
+    struct Case {
+        const char* dir;
+        unsigned uid;
+        const char* display;
+        const char* expected;
+    } cases[] = {
+        {"/run/user/1000", 1000, ":0", "/run/user/1000/dud-1000-_0.lock"},
+        {"/tmp/", 42, "wayland-0", "/tmp/dud-42-wayland-0.lock"},
+        {"/tmp//", 7, "host.example:10", "/tmp/dud-7-host.example_10.lock"},
+        // A display name cannot climb out of the directory.
+        {"/tmp", 7, "../../etc/passwd", "/tmp/dud-7-.._.._etc_passwd.lock"},
+        {"/tmp", 7, "", "/tmp/dud-7-none.lock"},
+        {"/", 0, "x", "/dud-0-x.lock"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::InstanceLockPath(c.dir, c.uid, c.display), c.expected) << c.display;
+    }
+    std::string longName(500, 'a');
+    std::string p = platform::InstanceLockPath("/tmp", 1, longName);
+    EXPECT_EQ(p, "/tmp/dud-1-" + std::string(64, 'a') + ".lock");
+}
+
+TEST_F(FrameInstanceLockTest, SecondTakerSeesItHeldUntilTheFirstLetsGo) {
+    int first = -1;
+    ASSERT_EQ(platform::TryInstanceLock(path_, &first), InstanceLockState::Acquired);
+    EXPECT_EQ(Take(path_), InstanceLockState::HeldByAnother);
+    EXPECT_EQ(Take(path_), InstanceLockState::HeldByAnother);
+    close(first);
+    EXPECT_EQ(Take(path_), InstanceLockState::Acquired);
+    // Another display of the same user is not affected.
+    EXPECT_EQ(Take(platform::InstanceLockPath(dir_, geteuid(), ":1")), InstanceLockState::Acquired);
+}
+
+TEST_F(FrameInstanceLockTest, NewLockFileIsPrivateToItsOwner) {
+    ASSERT_EQ(Take(path_), InstanceLockState::Acquired);
+    struct stat st {};
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_uid, geteuid());
+}
+
+TEST_F(FrameInstanceLockTest, LinksAndDirectoriesAreNotUsed) {
+    std::string target = dir_ + "/victim";
+    ASSERT_EQ(symlink(target.c_str(), path_.c_str()), 0);
+    EXPECT_EQ(Take(path_), InstanceLockState::Unavailable);
+    struct stat st {};
+    EXPECT_NE(lstat(target.c_str(), &st), 0) << "the link's target was created";
+
+    std::string asDir = platform::InstanceLockPath(dir_, geteuid(), ":5");
+    ASSERT_EQ(mkdir(asDir.c_str(), 0700), 0);
+    EXPECT_EQ(Take(asDir), InstanceLockState::Unavailable);
+
+    EXPECT_EQ(Take(dir_ + "/missing/dir/x.lock"), InstanceLockState::Unavailable);
+}
+
+TEST_F(FrameInstanceLockTest, FileOfAnotherUserIsNotUsed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to hand a file to another user";
+    int fd = open(path_.c_str(), O_RDWR | O_CREAT, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fchown(fd, 65534, 65534), 0);
+    close(fd);
+    EXPECT_EQ(Take(path_), InstanceLockState::Unavailable);
+}
+
+TEST_F(FrameInstanceLockTest, LockOfAKilledProcessIsFreeAgain) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int fd = -1;
+        char ok = platform::TryInstanceLock(path_, &fd) == InstanceLockState::Acquired ? 'y' : 'n';
+        if (write(ready[1], &ok, 1) != 1) _exit(2);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(ok, 'y');
+    EXPECT_EQ(Take(path_), InstanceLockState::HeldByAnother);
+
+    // A crash: the process gets no chance to clean up, the file stays.
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    struct stat st {};
+    EXPECT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(Take(path_), InstanceLockState::Acquired);
+}
+
+TEST_F(FrameInstanceLockTest, DirectoryIsTheRuntimeDirWhenUsable) {
+    {
+        ScopedEnv env("XDG_RUNTIME_DIR", dir_.c_str());
+        EXPECT_EQ(platform::InstanceLockDirectory(), dir_);
+    }
+    const char* unusable[] = {nullptr, "", "relative/dir", "/nonexistent-dud-dir"};
+    for (const char* value : unusable) {
+        ScopedEnv env("XDG_RUNTIME_DIR", value);
+        EXPECT_EQ(platform::InstanceLockDirectory(), "/tmp") << (value ? value : "(unset)");
+    }
+    std::string file = dir_ + "/plain";
+    ASSERT_EQ(Take(file), InstanceLockState::Acquired);
+    ScopedEnv env("XDG_RUNTIME_DIR", file.c_str());
+    EXPECT_EQ(platform::InstanceLockDirectory(), "/tmp");
+}
+
+TEST(FrameInstanceLockDisplayTest, DisplayNameIgnoresTheScreenNumber) {
+    struct Case {
+        const char* display;
+        const char* wayland;
+        const char* expected;
+    } cases[] = {
+        {":0", nullptr, ":0"},
+        {":0.0", nullptr, ":0"},
+        {"host.example:1.2", nullptr, "host.example:1"},
+        {":3", "wayland-0", ":3"},
+        {nullptr, "wayland-1", "wayland-1"},
+        {"", "wayland-1", "wayland-1"},
+        {nullptr, nullptr, "sdl"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv d("DISPLAY", c.display);
+        ScopedEnv w("WAYLAND_DISPLAY", c.wayland);
+        EXPECT_EQ(platform::CurrentDisplayName("sdl"), c.expected)
+            << (c.display ? c.display : "(unset)");
+    }
+}

@@ -1,0 +1,81 @@
+#include "frame/password.h"
+
+#include "frame/frame_strings.h"
+
+#include <cstring>
+
+namespace {
+
+bool Accepted(BYTE t) {
+    if (t >= 0x21 && t <= 0x7E) return t != '=' && t != '[' && t != ']';
+    return t == 0x91 || t == 0x92 || t >= 0xA0;
+}
+
+// The steps of one position: the length, then either K (the first position
+// of the pass) or the position and the neighbour this pass just wrote.
+void ScramblePosition(BYTE* s, std::size_t n, std::size_t i, bool first, std::size_t neighbour) {
+    BYTE b = s[i];
+    ScrambleStep(b, static_cast<UINT>(n));
+    if (first) {
+        ScrambleStep(b, PasswordMixConstant);
+    } else {
+        ScrambleStep(b, static_cast<UINT>(i));
+        ScrambleStep(b, s[neighbour]);
+    }
+    s[i] = b;
+}
+
+} // namespace
+
+WORD ScrambleStep(BYTE& b, UINT value) {
+    BYTE t = static_cast<BYTE>(b ^ (value & 0xFF));
+    if (!Accepted(t)) return 0;
+    b = t;
+    return 1;
+}
+
+void ScramblePassword(char* text) {
+    if (!text) return;
+    BYTE* s = reinterpret_cast<BYTE*>(text);
+    const std::size_t n = std::strlen(text);
+    if (n == 0) return;
+    for (std::size_t i = 0; i < n; ++i)
+        ScramblePosition(s, n, i, i == 0, i - 1);
+    if (n == 1) return;
+    for (std::size_t i = n; i-- > 0;)
+        ScramblePosition(s, n, i, i == n - 1, i + 1);
+}
+
+void NormalizePassword(char* text) {
+    if (!text) return;
+    AnsiUpper(text);
+    ScramblePassword(text);
+}
+
+void ReadStoredPassword(char* buffer) {
+    buffer[0] = 0;
+    GetPrivateProfileString(FrameStrings.passwordSection, FrameStrings.passwordKey, "", buffer,
+                            PasswordBufferBytes, FrameStrings.iniFile);
+    buffer[PasswordMaxChars] = 0;
+}
+
+void StorePassword(char* text) {
+    NormalizePassword(text);
+    WritePrivateProfileString(FrameStrings.passwordSection, FrameStrings.passwordKey, text,
+                              FrameStrings.iniFile);
+}
+
+bool PasswordMatches(const char* stored, const char* normalizedTyped) {
+    return lstrcmpi(stored, normalizedTyped) == 0;
+}
+
+UINT ReadProtectionFlag() {
+    return GetPrivateProfileInt(FrameStrings.saverSection, FrameStrings.protectionKey, 0,
+                                FrameStrings.iniFile);
+}
+
+void WipePassword(char* buffer, std::size_t bytes) {
+    volatile char* p = buffer;
+    for (std::size_t i = 0; i < bytes; ++i)
+        p[i] = 0;
+}

@@ -1,0 +1,171 @@
+// Device contexts: taken for a window (drawing into its top-level window's
+// surface, clipped to its visible client area) or for the screen (which
+// answers queries but draws nowhere), and the colour model they draw with.
+#include "platform/backend/backend.h"
+#include "platform/core/window.h"
+#include "platform/gdi/hardware_palette.h"
+#include "platform/gdi/lines.h"
+#include "platform/gdi/objects.h"
+
+#include <array>
+#include <memory>
+
+namespace platform {
+namespace {
+
+constexpr HDC kFirstDc = 0x7000;
+constexpr int kDcCapacity = 256;
+
+struct DcTable {
+    std::array<std::unique_ptr<DeviceContext>, kDcCapacity> slots;
+    int cursor = 0;
+};
+
+DcTable& Dcs() {
+    static DcTable table;
+    return table;
+}
+
+DeviceContext* RawContext(HDC hdc) {
+    if (hdc < kFirstDc || hdc >= kFirstDc + kDcCapacity) return nullptr;
+    return Dcs().slots[hdc - kFirstDc].get();
+}
+
+bool IsScreen(HWND hwnd) {
+    return hwnd == 0 || hwnd == GetDesktopWindow();
+}
+
+// Brings the context's surface, origin and clip up to date with its window,
+// which may have moved, been resized, hidden or destroyed since.
+bool Refresh(DeviceContext& dc) {
+    if (dc.window == 0) return true;
+    Window* w = FindWindowRecord(dc.window);
+    if (!w) {
+        dc.surface = nullptr;
+        return false;
+    }
+    Window* top = TopLevelOf(w);
+    dc.surface = top ? top->surface.get() : nullptr;
+    RECT client = ClientRectOnSurface(w);
+    dc.originX = client.left;
+    dc.originY = client.top;
+    dc.clip = VisibleClientOnSurface(w);
+    return true;
+}
+
+} // namespace
+
+void ResetDeviceContexts() {
+    DcTable& t = Dcs();
+    for (auto& slot : t.slots)
+        slot.reset();
+    t.cursor = 0;
+}
+
+bool SelectedInAnyContext(HGDIOBJ object) {
+    for (const auto& dc : Dcs().slots) {
+        if (!dc) continue;
+        if (dc->pen == object || dc->brush == object || dc->font == object || dc->palette == object)
+            return true;
+    }
+    return false;
+}
+
+PixelClip ClipOf(const DeviceContext& dc) {
+    PixelClip c;
+    if (!dc.surface) return c;
+    c.left = dc.clip.left < 0 ? 0 : dc.clip.left;
+    c.top = dc.clip.top < 0 ? 0 : dc.clip.top;
+    c.right = dc.clip.right > dc.surface->width ? dc.surface->width : dc.clip.right;
+    c.bottom = dc.clip.bottom > dc.surface->height ? dc.surface->height : dc.clip.bottom;
+    if (c.right < c.left) c.right = c.left;
+    if (c.bottom < c.top) c.bottom = c.top;
+    return c;
+}
+
+DeviceContext* FindDeviceContext(HDC hdc) {
+    DeviceContext* dc = RawContext(hdc);
+    if (!dc || !Refresh(*dc)) return nullptr;
+    return dc;
+}
+
+void TouchDeviceContext(DeviceContext& dc) {
+    if (dc.surface) dc.surface->dirty = true;
+    if (dc.window == 0) return;
+    if (Window* w = FindWindowRecord(dc.window))
+        if (Window* top = TopLevelOf(w)) MarkDirty(top);
+}
+
+std::uint8_t ResolveColour(const DeviceContext& dc, COLORREF colour) {
+    if ((colour >> 24) == 0x01) {
+        WORD index = LOWORD(colour);
+        const Palette* p = FindGdiObjectAs<Palette>(dc.palette, GdiObject::Kind::Palette);
+        if (!p)
+            p = FindGdiObjectAs<Palette>(GetStockObject(DEFAULT_PALETTE), GdiObject::Kind::Palette);
+        if (!p || index >= p->entries.size()) return kBlack;
+        if (index < p->slots.size() && p->slots[index] >= 0)
+            return static_cast<std::uint8_t>(p->slots[index]);
+        const PALETTEENTRY& e = p->entries[index];
+        return NearestStaticColour(RGB(e.peRed, e.peGreen, e.peBlue));
+    }
+    COLORREF rgb = colour & 0x00FFFFFF;
+    if (rgb == 0) return kBlack;
+    if (rgb == 0x00FFFFFF) return kWhite;
+    return NearestStaticColour(rgb);
+}
+
+} // namespace platform
+
+using namespace platform;
+
+HDC GetDC(HWND hwnd) {
+    EnsureGdiResetHook();
+    auto dc = std::make_unique<DeviceContext>();
+    if (!IsScreen(hwnd)) {
+        if (!FindWindowRecord(hwnd)) return 0;
+        dc->window = hwnd;
+    }
+    dc->pen = GetStockObject(BLACK_PEN);
+    dc->brush = GetStockObject(WHITE_BRUSH);
+    dc->font = GetStockObject(SYSTEM_FONT);
+    dc->palette = GetStockObject(DEFAULT_PALETTE);
+    DcTable& t = Dcs();
+    for (int n = 0; n < kDcCapacity; ++n) {
+        int slot = (t.cursor + n) % kDcCapacity;
+        if (!t.slots[slot]) {
+            HDC handle = static_cast<HDC>(kFirstDc + slot);
+            dc->handle = handle;
+            t.slots[slot] = std::move(dc);
+            t.cursor = (slot + 1) % kDcCapacity;
+            Refresh(*t.slots[slot]);
+            return handle;
+        }
+    }
+    return 0;
+}
+
+INT16 ReleaseDC(HWND hwnd, HDC hdc) {
+    DeviceContext* dc = RawContext(hdc);
+    if (!dc) return 0;
+    bool matches = dc->window == 0 ? IsScreen(hwnd) : dc->window == hwnd;
+    if (!matches) return 0;
+    // What the context drew is written before it goes.
+    if (Refresh(*dc) && dc->surface) dc->surface->flushPending();
+    Dcs().slots[hdc - kFirstDc].reset();
+    return 1;
+}
+
+INT16 GetDeviceCaps(HDC hdc, INT16 index) {
+    if (!FindDeviceContext(hdc)) return 0;
+    switch (index) {
+    case HORZRES: return HasBackend() ? static_cast<INT16>(CurrentBackend().screenWidth()) : 0;
+    case VERTRES: return HasBackend() ? static_cast<INT16>(CurrentBackend().screenHeight()) : 0;
+    case BITSPIXEL: return 8;
+    case PLANES: return 1;
+    case NUMCOLORS: return 20;
+    case RASTERCAPS: return RC_PALETTE;
+    case SIZEPALETTE: return kHardwareEntries;
+    case NUMRESERVED: return 20;
+    default: return 0;
+    }
+}

@@ -1,0 +1,71 @@
+// Line rasterisation on 8-bit surfaces, and the few internals that the GDI
+// files share among themselves.
+//
+// Pixel rules (fixed, so that drawing is deterministic):
+// - A line end point (x, y) is the centre of pixel (x, y).
+// - Width 0 and 1: one pixel per step along the major axis, from the start
+//   point up to but not including the end point. On the minor axis the pixel
+//   is the exact position rounded half up: minor = m0 + floor((2 i d + D) / 2D)
+//   for step i, minor distance d and major distance D. A line of length zero
+//   draws nothing.
+// - Wider pens cover every pixel whose centre lies within width / 2 of the
+//   segment, end discs included; a line of length zero draws a disc.
+// - Every pixel set depends only on the two end points, the width and the
+//   clip, never on what was drawn before, so the same lines drawn again in
+//   black remove them exactly.
+// - Coordinates anywhere in the signed 16-bit range are safe: work is bounded
+//   by the clip, never by the length of the line.
+//
+// Wide lines are batched: the lines of one pen on one surface are kept and
+// their union is filled row by row, each covered pixel written once, when
+// the pen changes, another drawing call reaches the surface, or the surface
+// is shown or read (Surface::flushPending).
+#pragma once
+
+#include "platform/gdi/objects.h"
+
+#include <cstdint>
+
+namespace platform {
+
+// A rectangle of surface pixels, right and bottom exclusive.
+struct PixelClip {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// One-pixel line in surface coordinates, end point left out.
+void DrawThinLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int y1,
+                  std::uint8_t colour, bool dotted = false);
+// Adds a wide line to the surface's batch of this colour, width and clip
+// (flushing another pending batch first).
+void QueueWideLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int y1,
+                   std::uint8_t colour, int width);
+// Fills the union of the wide lines at once, as a flush of a batch does.
+struct WideSegment {
+    int x0, y0, x1, y1;
+};
+void FillWideLines(Surface& s, const PixelClip& clip, const WideSegment* segments, int count,
+                   std::uint8_t colour, int width);
+
+// The horizontal extent of a wide line's pixels in one row: false when the
+// row holds none of them.
+bool WideLineSpan(const WideSegment& seg, int width, int row, int* left, int* right);
+
+// Counters that tools and benchmarks read: pixels written by wide-line
+// fills, and the number of fills.
+struct LineStats {
+    std::uint64_t pixelsWritten = 0;
+    std::uint64_t fills = 0;
+};
+LineStats& WideLineStats();
+
+// ---- internals shared by the GDI files ----
+// The context's clip as pixels of its surface.
+PixelClip ClipOf(const DeviceContext& dc);
+// True when some live device context has the object selected.
+bool SelectedInAnyContext(HGDIOBJ object);
+// Makes sure the GDI tables forget themselves on ResetPlatform.
+void EnsureGdiResetHook();
+void ResetDeviceContexts();
+
+} // namespace platform

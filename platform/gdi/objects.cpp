@@ -1,0 +1,191 @@
+// The GDI object table: pens, brushes, fonts and palettes behind small
+// handles, the stock objects, selection into device contexts and deletion.
+#include "platform/gdi/objects.h"
+
+#include "platform/core/window.h"
+#include "platform/gdi/hardware_palette.h"
+#include "platform/gdi/lines.h"
+
+#include <array>
+
+namespace platform {
+namespace {
+
+// GDI handles live in a range of their own, so that a window, context or
+// memory handle passed by mistake is never taken for an object.
+constexpr HGDIOBJ kFirstHandle = 0x1000;
+constexpr int kCapacity = 0x4000;
+
+struct ObjectTable {
+    std::array<std::unique_ptr<GdiObject>, kCapacity> slots;
+    // Handles are handed out round the table, so a deleted handle stays
+    // stale for as long as possible before it is given out again.
+    int cursor = 0;
+    std::array<HGDIOBJ, DEFAULT_PALETTE + 1> stock{};
+};
+
+ObjectTable& Table() {
+    static ObjectTable table;
+    return table;
+}
+
+int SlotOf(HGDIOBJ handle) {
+    if (handle < kFirstHandle || handle >= kFirstHandle + kCapacity) return -1;
+    return handle - kFirstHandle;
+}
+
+void ResetObjects() {
+    ObjectTable& t = Table();
+    for (auto& slot : t.slots)
+        slot.reset();
+    t.cursor = 0;
+    t.stock.fill(0);
+    ResetDeviceContexts();
+}
+
+HGDIOBJ AddStock(std::unique_ptr<GdiObject> object) {
+    object->stock = true;
+    return AddGdiObject(std::move(object));
+}
+
+std::unique_ptr<GdiObject> MakeStockPen(INT16 style, COLORREF colour) {
+    auto pen = std::make_unique<Pen>();
+    pen->style = style;
+    pen->width = 1;
+    pen->colour = colour;
+    return pen;
+}
+
+std::unique_ptr<GdiObject> MakeStockBrush(COLORREF colour, bool hollow) {
+    auto brush = std::make_unique<Brush>();
+    brush->colour = colour;
+    brush->hollow = hollow;
+    return brush;
+}
+
+// The default palette: the twenty static colours, already in their slots.
+std::unique_ptr<GdiObject> MakeDefaultPalette() {
+    auto palette = std::make_unique<Palette>();
+    const std::uint32_t* colours = HardwareColours();
+    for (int i = 0; i < 20; ++i) {
+        int slot = i < 10 ? i : kStaticHigh + (i - 10);
+        std::uint32_t c = colours ? colours[slot] : 0;
+        palette->entries.push_back(PALETTEENTRY{static_cast<BYTE>((c >> 16) & 0xFF),
+                                                static_cast<BYTE>((c >> 8) & 0xFF),
+                                                static_cast<BYTE>(c & 0xFF), 0});
+        palette->slots.push_back(static_cast<std::int16_t>(slot));
+    }
+    return palette;
+}
+
+} // namespace
+
+void EnsureGdiResetHook() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        AddResetHook(&ResetObjects);
+    }
+}
+
+HGDIOBJ AddGdiObject(std::unique_ptr<GdiObject> object) {
+    EnsureGdiResetHook();
+    if (!object) return 0;
+    ObjectTable& t = Table();
+    for (int n = 0; n < kCapacity; ++n) {
+        int slot = (t.cursor + n) % kCapacity;
+        if (!t.slots[slot]) {
+            t.slots[slot] = std::move(object);
+            t.cursor = (slot + 1) % kCapacity;
+            return static_cast<HGDIOBJ>(kFirstHandle + slot);
+        }
+    }
+    return 0;
+}
+
+GdiObject* FindGdiObject(HGDIOBJ handle) {
+    int slot = SlotOf(handle);
+    return slot < 0 ? nullptr : Table().slots[slot].get();
+}
+
+int LiveGdiObjects() {
+    int n = 0;
+    for (const auto& slot : Table().slots)
+        if (slot && !slot->stock) ++n;
+    return n;
+}
+
+int LiveGdiObjects(GdiObject::Kind kind) {
+    int n = 0;
+    for (const auto& slot : Table().slots)
+        if (slot && !slot->stock && slot->kind == kind) ++n;
+    return n;
+}
+
+} // namespace platform
+
+using namespace platform;
+
+HGDIOBJ GetStockObject(INT16 index) {
+    if (index < 0 || index > DEFAULT_PALETTE) return 0;
+    EnsureGdiResetHook();
+    ObjectTable& t = Table();
+    if (t.stock[index] && FindGdiObject(t.stock[index])) return t.stock[index];
+    std::unique_ptr<GdiObject> object;
+    switch (index) {
+    case WHITE_BRUSH: object = MakeStockBrush(RGB(255, 255, 255), false); break;
+    case LTGRAY_BRUSH: object = MakeStockBrush(RGB(192, 192, 192), false); break;
+    case GRAY_BRUSH: object = MakeStockBrush(RGB(128, 128, 128), false); break;
+    case DKGRAY_BRUSH: object = MakeStockBrush(RGB(64, 64, 64), false); break;
+    case BLACK_BRUSH: object = MakeStockBrush(RGB(0, 0, 0), false); break;
+    case NULL_BRUSH: object = MakeStockBrush(0, true); break;
+    case WHITE_PEN: object = MakeStockPen(PS_SOLID, RGB(255, 255, 255)); break;
+    case BLACK_PEN: object = MakeStockPen(PS_SOLID, RGB(0, 0, 0)); break;
+    case NULL_PEN: object = MakeStockPen(PS_NULL, 0); break;
+    case SYSTEM_FONT: object = std::make_unique<Font>(); break;
+    case DEFAULT_PALETTE: object = MakeDefaultPalette(); break;
+    default: return 0;
+    }
+    t.stock[index] = AddStock(std::move(object));
+    return t.stock[index];
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
+    DeviceContext* dc = FindDeviceContext(hdc);
+    GdiObject* o = FindGdiObject(object);
+    if (!dc || !o) return 0;
+    HGDIOBJ previous = 0;
+    switch (o->kind) {
+    case GdiObject::Kind::Pen:
+        // The lines of the pen being replaced are filled now, while their
+        // order against what comes next is still known.
+        if (dc->surface) dc->surface->flushPending();
+        previous = dc->pen;
+        dc->pen = object;
+        break;
+    case GdiObject::Kind::Brush:
+        previous = dc->brush;
+        dc->brush = object;
+        break;
+    case GdiObject::Kind::Font:
+        previous = dc->font;
+        dc->font = object;
+        break;
+    case GdiObject::Kind::Palette:
+        // Palettes are selected with SelectPalette only.
+        return 0;
+    }
+    return previous;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    int slot = SlotOf(object);
+    GdiObject* o = FindGdiObject(object);
+    if (!o) return FALSE;
+    if (o->stock) return TRUE; // stock objects stay; deleting one is harmless
+    // An object that a context still uses stays alive: the context would
+    // otherwise draw with a stale handle.
+    if (SelectedInAnyContext(object)) return FALSE;
+    Table().slots[slot].reset();
+    return TRUE;
+}

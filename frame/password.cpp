@@ -25,6 +25,13 @@ void ScramblePosition(BYTE* s, std::size_t n, std::size_t i, bool first, std::si
     s[i] = b;
 }
 
+// The names of the file, sections and keys come from the frame's strings; an
+// access before they were loaded must not fall back to an empty file name
+// (that would read protection as off).
+void EnsureFrameStrings() {
+    if (FrameStrings.iniFile[0] == 0) LoadFrameStrings();
+}
+
 } // namespace
 
 WORD ScrambleStep(BYTE& b, UINT value) {
@@ -53,6 +60,7 @@ void NormalizePassword(char* text) {
 }
 
 void ReadStoredPassword(char* buffer) {
+    EnsureFrameStrings();
     buffer[0] = 0;
     GetPrivateProfileString(FrameStrings.passwordSection, FrameStrings.passwordKey, "", buffer,
                             PasswordBufferBytes, FrameStrings.iniFile);
@@ -60,6 +68,7 @@ void ReadStoredPassword(char* buffer) {
 }
 
 void StorePassword(char* text) {
+    EnsureFrameStrings();
     NormalizePassword(text);
     WritePrivateProfileString(FrameStrings.passwordSection, FrameStrings.passwordKey, text,
                               FrameStrings.iniFile);
@@ -70,6 +79,7 @@ bool PasswordMatches(const char* stored, const char* normalizedTyped) {
 }
 
 UINT ReadProtectionFlag() {
+    EnsureFrameStrings();
     return GetPrivateProfileInt(FrameStrings.saverSection, FrameStrings.protectionKey, 0,
                                 FrameStrings.iniFile);
 }

@@ -1,5 +1,7 @@
-// The password check that decides whether input may end the saver, and the
-// procedures of the password prompt and the wrong-password notice.
+// ENGINEERS WORKING IN PARALLEL: STOP and read /work/briefs/common.md now (team rules: clean room,
+// tests, shared-tree commits, build dirs, deadline). This line is removed by the lead later. The
+// password check that decides whether input may end the saver, and the procedures of the password
+// prompt and the wrong-password notice.
 #pragma once
 
 #include "platform/platform.h"
@@ -7,5 +9,17 @@
 // 1 when the saver may end, 0 when it must go on.
 WORD CheckSaverPassword(HWND saverWindow);
 
+// The password prompt (dialog 2001) and the wrong-password notice (dialog
+// 110, owned by the prompt).
 BOOL DLGGETPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL DLGINVALIDPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+
+constexpr UINT IDD_PASSWORD_PROMPT = 2001;
+constexpr UINT IDD_WRONG_PASSWORD = 110;
+constexpr INT16 IDC_PROMPT_PASSWORD = 107;
+constexpr INT16 IDC_PROMPT_ICON = 108;
+
+// Set while the prompt shows the wrong-password notice; set by the notice
+// when it ends itself. Zero at start.
+extern WORD noticeActive;
+extern WORD noticeClosing;

@@ -1,0 +1,154 @@
+#include "frame/change_password.h"
+
+#include "frame/entry.h"
+#include "frame/frame_strings.h"
+
+ChangePasswordRecord ChangePasswordState{};
+
+namespace {
+
+ChangePasswordRecord& S = ChangePasswordState;
+
+bool PasswordStored() {
+    return S.storedPassword[0] != 0;
+}
+
+// The typed text of a field, cut to a password buffer; answers its length.
+INT16 ReadField(HWND dialog, INT16 id, char* buffer) {
+    buffer[0] = 0;
+    GetDlgItemText(dialog, id, buffer, PasswordBufferBytes);
+    buffer[PasswordMaxChars] = 0;
+    return lstrlen(buffer);
+}
+
+bool FieldHasText(HWND dialog, INT16 id) {
+    char text[PasswordBufferBytes];
+    const bool any = ReadField(dialog, id, text) > 0;
+    WipePassword(text, sizeof text);
+    return any;
+}
+
+void EnableNewFields(BOOL enable) {
+    EnableWindow(S.newField, enable);
+    EnableWindow(S.newLabel, enable);
+    EnableWindow(S.retypeField, enable);
+    EnableWindow(S.retypeLabel, enable);
+}
+
+void CloseHelp(HWND dialog) {
+    if (S.helpOpened) WinHelp(dialog, FrameStrings.helpFile, HELP_QUIT, 0);
+}
+
+void Init(HWND dialog) {
+    S.oldField = GetDlgItem(dialog, IDC_OLD_PASSWORD);
+    S.newField = GetDlgItem(dialog, IDC_NEW_PASSWORD);
+    S.retypeField = GetDlgItem(dialog, IDC_RETYPE_PASSWORD);
+    S.okButton = GetDlgItem(dialog, IDOK);
+    S.oldLabel = GetDlgItem(dialog, IDC_OLD_LABEL);
+    S.newLabel = GetDlgItem(dialog, IDC_NEW_LABEL);
+    S.retypeLabel = GetDlgItem(dialog, IDC_RETYPE_LABEL);
+    PostMessage(S.oldField, EM_LIMITTEXT, PasswordMaxChars, 0);
+    PostMessage(S.newField, EM_LIMITTEXT, PasswordMaxChars, 0);
+    PostMessage(S.retypeField, EM_LIMITTEXT, PasswordMaxChars, 0);
+    ReadStoredPassword(S.storedPassword);
+    if (PasswordStored()) {
+        EnableNewFields(FALSE);
+        SetFocus(S.oldField);
+    } else {
+        EnableWindow(S.oldField, FALSE);
+        EnableWindow(S.oldLabel, FALSE);
+        SendMessage(dialog, DM_SETDEFID, IDCANCEL, 0);
+        EnableWindow(S.okButton, FALSE);
+        SetFocus(S.newField);
+    }
+}
+
+void OldFieldChanged(HWND dialog) {
+    EnableNewFields(FieldHasText(dialog, IDC_OLD_PASSWORD));
+}
+
+void NewFieldChanged(HWND dialog) {
+    const bool any = FieldHasText(dialog, IDC_NEW_PASSWORD);
+    if (PasswordStored()) {
+        EnableWindow(S.okButton, TRUE);
+    } else if (any) {
+        SendMessage(dialog, DM_SETDEFID, IDOK, 0);
+        EnableWindow(S.okButton, TRUE);
+    } else {
+        SendMessage(dialog, DM_SETDEFID, IDCANCEL, 0);
+        EnableWindow(S.okButton, FALSE);
+    }
+}
+
+void RequestHelp(HWND dialog) {
+    S.helpOpened =
+        WinHelp(dialog, FrameStrings.helpFile, HELP_CONTEXT, CHANGE_PASSWORD_HELP_CONTEXT) ? 1 : 0;
+    if (!S.helpOpened) MessageBox(dialog, FrameStrings.helpFailedText, "", MB_OK);
+}
+
+struct Texts {
+    char oldText[PasswordBufferBytes];
+    char newText[PasswordBufferBytes];
+    char retyped[PasswordBufferBytes];
+    ~Texts() {
+        WipePassword(oldText, sizeof oldText);
+        WipePassword(newText, sizeof newText);
+        WipePassword(retyped, sizeof retyped);
+    }
+};
+
+BOOL Ok(HWND dialog) {
+    Texts t;
+    ReadField(dialog, IDC_OLD_PASSWORD, t.oldText);
+    NormalizePassword(t.oldText);
+    ReadField(dialog, IDC_NEW_PASSWORD, t.newText);
+    ReadField(dialog, IDC_RETYPE_PASSWORD, t.retyped);
+
+    if (PasswordStored() && !PasswordMatches(S.storedPassword, t.oldText)) {
+        MessageBox(dialog, FrameStrings.oldPasswordWrongText, FrameStrings.changePasswordCaption,
+                   MB_OK | MB_ICONHAND);
+        SetDlgItemText(dialog, IDC_NEW_PASSWORD, "");
+        SetDlgItemText(dialog, IDC_RETYPE_PASSWORD, "");
+        SetDlgItemText(dialog, IDC_OLD_PASSWORD, "");
+        SetFocus(S.oldField);
+        return FALSE;
+    }
+    // Letter case does not count here either: both are stored in capitals.
+    if (lstrcmpi(t.newText, t.retyped) != 0) {
+        MessageBox(dialog, FrameStrings.mismatchText, FrameStrings.changePasswordCaption,
+                   MB_OK | MB_ICONHAND);
+        SetDlgItemText(dialog, IDC_NEW_PASSWORD, "");
+        SetDlgItemText(dialog, IDC_RETYPE_PASSWORD, "");
+        SetFocus(S.newField);
+        return FALSE;
+    }
+    EndDialog(dialog, 1);
+    StorePassword(t.newText);
+    CloseHelp(dialog);
+    return TRUE;
+}
+
+} // namespace
+
+BOOL DLGCHANGEPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    (void)lParam;
+    if (msg == WM_INITDIALOG) {
+        Init(dialog);
+        return FALSE; // the focus was set explicitly
+    }
+    if (msg == WM_COMMAND) {
+        switch (static_cast<INT16>(wParam)) {
+        case IDOK: return Ok(dialog);
+        case IDCANCEL:
+            EndDialog(dialog, 0);
+            CloseHelp(dialog);
+            return FALSE;
+        case IDC_OLD_PASSWORD: OldFieldChanged(dialog); return FALSE;
+        case IDC_NEW_PASSWORD: NewFieldChanged(dialog); return FALSE;
+        case IDC_PASSWORD_HELP: RequestHelp(dialog); return FALSE;
+        default: return FALSE;
+        }
+    }
+    if (HelpRequestMessage != 0 && msg == HelpRequestMessage) RequestHelp(dialog);
+    return FALSE;
+}

@@ -1,0 +1,139 @@
+#include "frame/password_prompt.h"
+
+#include "frame/password.h"
+
+namespace {
+
+constexpr WPARAM SystemCommand(WPARAM wParam) {
+    return wParam & 0xFFF0;
+}
+
+void SetIcon(HWND dialog, UINT iconId) {
+    HICON icon = LoadIcon(0, iconId);
+    SendDlgItemMessage(dialog, IDC_PROMPT_ICON, STM_SETICON, icon, 0);
+}
+
+void CentreOnScreen(HWND dialog) {
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    const int x = GetSystemMetrics(SM_CXSCREEN) / 2 + (r.left - r.right) / 2;
+    const int y = GetSystemMetrics(SM_CYSCREEN) / 2 + (r.top - r.bottom) / 2;
+    MoveWindow(dialog, static_cast<INT16>(x), static_cast<INT16>(y),
+               static_cast<INT16>(r.right - r.left), static_cast<INT16>(r.bottom - r.top), FALSE);
+}
+
+void InitPrompt(HWND dialog) {
+    SetIcon(dialog, IDI_EXCLAMATION);
+    SetWindowText(dialog, "");
+    CentreOnScreen(dialog);
+    PostMessage(GetDlgItem(dialog, IDC_PROMPT_PASSWORD), EM_LIMITTEXT, PasswordMaxChars, 0);
+    ShowWindow(dialog, SW_SHOWNORMAL);
+    EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+}
+
+// Ends the prompt with "go on", as Cancel does.
+void EndPromptGoingOn(HWND dialog) {
+    GetSystemMenu(dialog, TRUE);
+    EndDialog(dialog, 0);
+}
+
+void ShowWrongPasswordNotice(HWND dialog) {
+    const HINSTANCE instance = GetWindowWord(dialog, GWW_HINSTANCE);
+    noticeActive = 1;
+    DLGPROC proc = MakeProcInstance(DLGINVALIDPASSWORD, instance);
+    if (proc) {
+        DialogBox(instance, IDD_WRONG_PASSWORD, dialog, proc);
+        FreeProcInstance(proc);
+    }
+    noticeActive = 0;
+}
+
+// Answers TRUE when the typed password was right and the prompt ends with 1.
+BOOL TestPassword(HWND dialog) {
+    char typed[PasswordBufferBytes] = {};
+    char stored[PasswordBufferBytes] = {};
+    GetDlgItemText(dialog, IDC_PROMPT_PASSWORD, typed, PasswordBufferBytes);
+    typed[PasswordMaxChars] = 0;
+    ReadStoredPassword(stored);
+    NormalizePassword(typed);
+    const bool right = PasswordMatches(stored, typed);
+    WipePassword(typed, sizeof typed);
+    WipePassword(stored, sizeof stored);
+    // The field's text is not needed any more, whatever the outcome.
+    SetDlgItemText(dialog, IDC_PROMPT_PASSWORD, "");
+    if (right) {
+        EndDialog(dialog, 1);
+        return TRUE;
+    }
+    ShowWrongPasswordNotice(dialog);
+    EndPromptGoingOn(dialog);
+    return FALSE;
+}
+
+} // namespace
+
+WORD noticeActive = 0;
+WORD noticeClosing = 0;
+
+WORD CheckSaverPassword(HWND saverWindow) {
+    const HINSTANCE instance = GetWindowWord(saverWindow, GWW_HINSTANCE);
+    if (ReadProtectionFlag() == 0) return 1;
+    DLGPROC proc = MakeProcInstance(DLGGETPASSWORD, instance);
+    if (!proc) return 0;
+    const INT16 result = DialogBox(instance, IDD_PASSWORD_PROMPT, saverWindow, proc);
+    FreeProcInstance(proc);
+    return result == 1 ? 1 : 0;
+}
+
+BOOL DLGGETPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    (void)lParam;
+    switch (msg) {
+    case WM_INITDIALOG: InitPrompt(dialog); return TRUE;
+    case WM_COMMAND:
+        if (wParam == IDOK) return TestPassword(dialog);
+        if (wParam == IDCANCEL) EndPromptGoingOn(dialog);
+        return FALSE;
+    case WM_ACTIVATE:
+    case WM_ACTIVATEAPP:
+    case WM_NCACTIVATE:
+        // Keep the prompt active: nothing may take the focus from it, except
+        // the notice that it opens itself.
+        return wParam == 0 && !noticeActive ? TRUE : FALSE;
+    case WM_SYSCOMMAND:
+        switch (SystemCommand(wParam)) {
+        case SC_NEXTWINDOW:
+        case SC_PREVWINDOW: return noticeActive ? FALSE : TRUE;
+        case SC_CLOSE:
+        case SC_TASKLIST:
+        case SC_HOTKEY: return TRUE;
+        default: return FALSE;
+        }
+    default: return FALSE;
+    }
+}
+
+BOOL DLGINVALIDPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    (void)lParam;
+    switch (msg) {
+    case WM_INITDIALOG:
+        noticeClosing = 0;
+        SetIcon(dialog, IDI_HAND);
+        ShowWindow(dialog, SW_SHOWNORMAL);
+        SetWindowText(dialog, "");
+        return TRUE;
+    case WM_COMMAND:
+        noticeClosing = 1;
+        EndDialog(dialog, 1);
+        return TRUE;
+    case WM_NCACTIVATE: return wParam == 0 && !noticeClosing ? TRUE : FALSE;
+    case WM_SYSCOMMAND:
+        switch (SystemCommand(wParam)) {
+        case SC_NEXTWINDOW:
+        case SC_PREVWINDOW:
+        case SC_TASKLIST:
+        case SC_HOTKEY: return TRUE;
+        default: return FALSE;
+        }
+    default: return FALSE;
+    }
+}

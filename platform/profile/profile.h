@@ -24,4 +24,16 @@ enum class ProfileFault {
 };
 void SetProfileFault(ProfileFault fault);
 
+// Points of the atomic replace at which a test may stop the process, to show
+// that a crash there leaves the old file or the new one, never a mix.
+enum class ProfileStage {
+    TempCreated, // the temporary file exists, empty
+    HalfWritten, // half of the new contents are in it
+    Written,     // all of them, not yet flushed
+    Synced,      // flushed, not yet renamed
+    Renamed,     // the new file is in place
+};
+// Called at each stage of every replace; null switches it off.
+void SetProfileStageHook(void (*hook)(ProfileStage stage));
+
 } // namespace platform

@@ -1,0 +1,100 @@
+// Global memory blocks: zero-filled, at one address from allocation to
+// freeing, reached through small handles that are checked on every call.
+#include "platform/memory/memory.h"
+
+#include "platform/platform.h"
+
+#include <cstdlib>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+// A request beyond this is refused rather than attempted.
+constexpr DWORD kMaxBlockBytes = 64u * 1024u * 1024u;
+
+struct Block {
+    void* data = nullptr;
+    DWORD bytes = 0;
+    int locks = 0;
+};
+
+std::unordered_map<HGLOBAL, Block>& Blocks() {
+    static std::unordered_map<HGLOBAL, Block> blocks;
+    return blocks;
+}
+
+HGLOBAL lastHandle = 0;
+int failAfter = -1;
+
+// Handles are handed out in turn and not reused soon, so a stale handle is
+// seldom mistaken for a live one.
+HGLOBAL NextHandle() {
+    auto& blocks = Blocks();
+    if (blocks.size() >= 0xFFFF) return 0;
+    do {
+        lastHandle = static_cast<HGLOBAL>(lastHandle + 1);
+    } while (lastHandle == 0 || blocks.count(lastHandle));
+    return lastHandle;
+}
+
+Block* Find(HGLOBAL mem) {
+    auto it = Blocks().find(mem);
+    return it == Blocks().end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+int LiveGlobalBlocks() {
+    return static_cast<int>(Blocks().size());
+}
+
+void FailGlobalAllocAfter(int successes) {
+    failAfter = successes;
+}
+
+void ResetGlobalMemory() {
+    for (auto& [handle, block] : Blocks())
+        std::free(block.data);
+    Blocks().clear();
+    failAfter = -1;
+}
+
+} // namespace platform
+
+HGLOBAL GlobalAlloc(UINT /*flags*/, DWORD bytes) {
+    using namespace platform;
+    if (failAfter >= 0 && failAfter-- == 0) return 0;
+    if (bytes == 0 || bytes > kMaxBlockBytes) return 0;
+    HGLOBAL handle = NextHandle();
+    if (!handle) return 0;
+    // Every block is zero-filled, whatever the flags ask.
+    void* data = std::calloc(1, bytes);
+    if (!data) return 0;
+    Blocks()[handle] = Block{data, bytes, 0};
+    return handle;
+}
+
+void* GlobalLock(HGLOBAL mem) {
+    platform::Block* b = platform::Find(mem);
+    if (!b) return nullptr;
+    ++b->locks;
+    return b->data;
+}
+
+BOOL GlobalUnlock(HGLOBAL mem) {
+    platform::Block* b = platform::Find(mem);
+    if (!b || b->locks == 0) return FALSE;
+    --b->locks;
+    return b->locks > 0 ? TRUE : FALSE; // nonzero while still locked
+}
+
+HGLOBAL GlobalFree(HGLOBAL mem) {
+    auto& blocks = platform::Blocks();
+    auto it = blocks.find(mem);
+    if (it == blocks.end()) return mem; // failure answers the handle
+    std::free(it->second.data);
+    blocks.erase(it);
+    return 0;
+}

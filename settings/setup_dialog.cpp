@@ -3,12 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "frame/change_password.h"
 #include "frame/frame_strings.h"
 #include "settings/saved_selections.h"
 #include "settings/saver_settings.h"
-
-// The Change Password dialog's procedure.
-BOOL DLGCHANGEPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
 namespace {
 

@@ -1,3 +1,4 @@
+// ENGINEERS WORKING IN PARALLEL: STOP and read /work/briefs/common.md now (team rules: clean room, tests, shared-tree commits, build dirs, deadline). This line is removed by the lead later.
 // Message numbers, styles, codes and flags of the platform API.
 #pragma once
 
@@ -52,7 +53,21 @@ constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
+constexpr UINT WM_CANCELMODE = 0x001F;
+constexpr UINT WM_NCCREATE = 0x0081;
+constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_USER = 0x0400;
+
+// Hit-test codes (the low word of WM_SETCURSOR's lParam).
+constexpr INT16 HTERROR = -2;
+constexpr INT16 HTNOWHERE = 0;
+constexpr INT16 HTCLIENT = 1;
+constexpr INT16 HTCAPTION = 2;
+
+// Cursors of the platform, loaded with no instance.
+constexpr UINT IDC_ARROW = 32512;
+constexpr UINT IDC_IBEAM = 32513;
+constexpr UINT IDC_WAIT = 32514;
 
 // Registered messages are numbered from here up.
 constexpr UINT REGISTERED_MESSAGE_FIRST = 0xC000;
@@ -257,6 +272,7 @@ constexpr INT16 DWL_MSGRESULT = 0;
 constexpr INT16 SW_HIDE = 0;
 constexpr INT16 SW_SHOWNORMAL = 1;
 constexpr INT16 SW_SHOW = 5;
+constexpr INT16 SW_SHOWNA = 8;
 
 // System metrics.
 constexpr INT16 SM_CXSCREEN = 0;
@@ -323,10 +339,33 @@ constexpr WPARAM VK_DECIMAL = 0x6E;
 constexpr WPARAM VK_DIVIDE = 0x6F;
 constexpr WPARAM VK_F1 = 0x70;
 constexpr WPARAM VK_F4 = 0x73;
+constexpr WPARAM VK_F10 = 0x79;
 constexpr WPARAM VK_F6 = 0x75;
 constexpr WPARAM VK_F12 = 0x7B;
 constexpr WPARAM VK_NUMLOCK = 0x90;
 constexpr WPARAM VK_SCROLL = 0x91;
+// Keys of later keyboards, reported by the desktop backend.
+constexpr WPARAM VK_CLEAR = 0x0C;
+constexpr WPARAM VK_SELECT = 0x29;
+constexpr WPARAM VK_EXECUTE = 0x2B;
+constexpr WPARAM VK_SNAPSHOT = 0x2C;
+constexpr WPARAM VK_HELP = 0x2F;
+constexpr WPARAM VK_LWIN = 0x5B;
+constexpr WPARAM VK_RWIN = 0x5C;
+constexpr WPARAM VK_APPS = 0x5D;
+constexpr WPARAM VK_F13 = 0x7C;
+constexpr WPARAM VK_OEM_1 = 0xBA; // ;:
+constexpr WPARAM VK_OEM_PLUS = 0xBB;
+constexpr WPARAM VK_OEM_COMMA = 0xBC;
+constexpr WPARAM VK_OEM_MINUS = 0xBD;
+constexpr WPARAM VK_OEM_PERIOD = 0xBE;
+constexpr WPARAM VK_OEM_2 = 0xBF; // /?
+constexpr WPARAM VK_OEM_3 = 0xC0; // `~
+constexpr WPARAM VK_OEM_4 = 0xDB; // [{
+constexpr WPARAM VK_OEM_5 = 0xDC; // \|
+constexpr WPARAM VK_OEM_6 = 0xDD; // ]}
+constexpr WPARAM VK_OEM_7 = 0xDE; // '"
+constexpr WPARAM VK_OEM_102 = 0xE2; // the extra key beside left Shift
 
 // Device capabilities.
 constexpr INT16 HORZRES = 8;

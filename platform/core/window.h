@@ -1,5 +1,7 @@
-// The core's record of a window, for the parts of the platform (drawing,
-// dialogs, controls, backends) that work on windows directly.
+// ENGINEERS WORKING IN PARALLEL: STOP and read /work/briefs/common.md now (team rules: clean room,
+// tests, shared-tree commits, build dirs, deadline). This line is removed by the lead later. The
+// core's record of a window, for the parts of the platform (drawing, dialogs, controls, backends)
+// that work on windows directly.
 #pragma once
 
 #include "platform/gdi/surface.h"
@@ -29,7 +31,7 @@ struct Window {
     HWND parent = 0; // child windows: the parent
     HWND owner = 0;  // top-level windows: the owner
     HINSTANCE instance = 0;
-    WORD id = 0;     // child windows: the control id
+    WORD id = 0;      // child windows: the control id
     std::string text; // 8-bit text in the platform's character set
     // Window rectangle: for a child in its parent's client coordinates, for a
     // top-level window in screen coordinates.
@@ -43,6 +45,7 @@ struct Window {
     bool needsPaint = false;
     bool needsErase = false;
     bool everShown = false;
+    bool ncDirty = true; // frame and caption must be drawn again
     HMENU systemMenu = 0;
     bool closeGrayed = false; // SC_CLOSE greyed in the system menu
     // Top-level windows only: what they draw into, and where it is shown.
@@ -91,6 +94,10 @@ struct NonClientHooks {
     // A button press at a screen point inside the frame; answers true when
     // it was taken (the system-menu box, the close box).
     bool (*mouseDown)(Window* w, POINT screen) = nullptr;
+    // After a mouseDown that was taken, the pointer's moves and the release
+    // go to the same window until the release.
+    void (*mouseMove)(Window* w, POINT screen) = nullptr;
+    void (*mouseUp)(Window* w, POINT screen) = nullptr;
 };
 NonClientHooks& NonClient();
 

@@ -1,0 +1,75 @@
+// The installed backend and the choice of backend at start.
+#include "platform/backend/backend.h"
+#include "platform/backend/headless.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+std::unique_ptr<Backend>& Installed() {
+    static std::unique_ptr<Backend> backend;
+    return backend;
+}
+
+// Without a backend the core still answers every call; this one has a
+// screen of nothing and a clock that does not move.
+class NullBackend : public Backend {
+  public:
+    int screenWidth() const override { return 640; }
+    int screenHeight() const override { return 480; }
+    std::uint32_t ticks() override { return 0; }
+    int createWindow(const BackendWindowSpec&) override { return 0; }
+    void destroyWindow(int) override {}
+    void moveWindow(int, int, int, int, int) override {}
+    void setTitle(int, const std::string&) override {}
+    void showWindow(int, bool) override {}
+    void raiseWindow(int) override {}
+    void grabInput(int, bool) override {}
+    void present(int, const std::uint8_t*, int, int, int, const std::uint32_t*) override {}
+    void getCursorPos(int* x, int* y) override { *x = *y = 0; }
+    void setCursorPos(int, int) override {}
+    void showCursor(bool) override {}
+    bool pollEvent(BackendEvent*) override { return false; }
+    void waitEvent(std::uint32_t, bool) override {}
+};
+
+} // namespace
+
+Backend& CurrentBackend() {
+    auto& b = Installed();
+    if (!b) b = std::make_unique<NullBackend>();
+    return *b;
+}
+
+void InstallBackend(std::unique_ptr<Backend> backend) {
+    Installed() = std::move(backend);
+}
+
+bool HasBackend() {
+    return Installed() != nullptr;
+}
+
+bool InstallDefaultBackend(std::string* error) {
+    const char* choice = std::getenv("DUD_BACKEND");
+    if (choice && std::strcmp(choice, "headless") == 0) {
+        InstallBackend(std::make_unique<HeadlessBackend>(640, 480, 0));
+        return true;
+    }
+    if (choice && *choice && std::strcmp(choice, "sdl") != 0) {
+        if (error)
+            *error = std::string("unknown DUD_BACKEND \"") + choice + "\" (use sdl or headless)";
+        return false;
+    }
+    std::string why;
+    auto sdl = MakeSdlBackend(&why);
+    if (!sdl) {
+        if (error) *error = why.empty() ? "cannot open the display" : why;
+        return false;
+    }
+    InstallBackend(std::move(sdl));
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,150 @@
+// The active window and the keyboard focus.
+#include "platform/backend/backend.h"
+#include "platform/core/core_internal.h"
+
+namespace platform {
+namespace {
+
+HWND g_active = 0;
+HWND g_focus = 0;
+bool g_appActive = false;
+
+bool CanActivate(Window* w) {
+    return w && !w->isChild() && w->visible() && !w->destroying && w->handle != DesktopHandle();
+}
+
+void SetAppActive(bool active, HWND window) {
+    if (g_appActive == active) return;
+    g_appActive = active;
+    if (window) SendMessage(window, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+}
+
+} // namespace
+
+bool ActivateWindow(HWND hwnd, WPARAM how) {
+    Window* target = FindWindowRecord(hwnd);
+    if (hwnd && !CanActivate(target)) return false;
+    if (hwnd == g_active) {
+        if (hwnd) SetAppActive(true, hwnd);
+        return true;
+    }
+    HWND old = g_active;
+    if (FindWindowRecord(old)) {
+        // The window may refuse to look inactive, and so keep the activation.
+        if (!SendMessage(old, WM_NCACTIVATE, FALSE, 0) && FindWindowRecord(old) &&
+            !FindWindowRecord(old)->destroying)
+            return false;
+        if (Window* o = FindWindowRecord(old)) o->ncDirty = true;
+        SendMessage(old, WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(hwnd));
+        HWND focus = g_focus;
+        Window* f = FindWindowRecord(focus);
+        if (f && TopLevelOf(f) && TopLevelOf(f)->handle == old) {
+            g_focus = 0;
+            SendMessage(focus, WM_KILLFOCUS, 0, 0);
+        }
+    }
+    g_active = hwnd;
+    if (!hwnd) {
+        SetAppActive(false, old);
+        return true;
+    }
+    SetAppActive(true, hwnd);
+    BringToTop(hwnd);
+    if (Window* w = FindWindowRecord(hwnd)) {
+        w->ncDirty = true;
+        if (w->backendWindow && HasBackend()) CurrentBackend().raiseWindow(w->backendWindow);
+    }
+    SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
+    SendMessage(hwnd, WM_ACTIVATE, how, static_cast<LPARAM>(old));
+    return true;
+}
+
+void WindowGoingAway(HWND hwnd) {
+    Window* w = FindWindowRecord(hwnd);
+    if (!w) return;
+    if (g_focus && (g_focus == hwnd || IsChild(hwnd, g_focus))) {
+        HWND f = g_focus;
+        g_focus = 0;
+        SendMessage(f, WM_KILLFOCUS, 0, 0);
+    }
+    if (GetCapture() == hwnd || IsChild(hwnd, GetCapture())) ReleaseCapture();
+    if (g_active == hwnd) {
+        // The owner takes the activation back, else the next window down.
+        HWND next = 0;
+        Window* owner = FindWindowRecord(w->owner);
+        if (CanActivate(owner) && owner->enabled()) next = owner->handle;
+        if (!next) {
+            const auto& order = TopLevelOrder();
+            for (auto it = order.rbegin(); it != order.rend(); ++it) {
+                Window* o = FindWindowRecord(*it);
+                if (*it != hwnd && CanActivate(o) && o->enabled()) {
+                    next = *it;
+                    break;
+                }
+            }
+        }
+        g_active = 0;
+        SendMessage(hwnd, WM_NCACTIVATE, FALSE, 0);
+        SendMessage(hwnd, WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(next));
+        if (next)
+            ActivateWindow(next, WA_ACTIVE);
+        else
+            SetAppActive(false, hwnd);
+    }
+}
+
+HWND KeyTarget() {
+    if (FindWindowRecord(g_focus)) return g_focus;
+    if (FindWindowRecord(g_active)) return g_active;
+    return 0;
+}
+
+void ResetActivation() {
+    g_active = 0;
+    g_focus = 0;
+    g_appActive = false;
+}
+
+} // namespace platform
+
+using namespace platform;
+
+HWND GetActiveWindow() {
+    return FindWindowRecord(g_active) ? g_active : 0;
+}
+
+HWND SetActiveWindow(HWND hwnd) {
+    HWND old = GetActiveWindow();
+    Window* w = FindWindowRecord(hwnd);
+    Window* top = TopLevelOf(w);
+    if (!top) return 0;
+    ActivateWindow(top->handle, WA_ACTIVE);
+    return old;
+}
+
+HWND GetFocus() {
+    return FindWindowRecord(g_focus) ? g_focus : 0;
+}
+
+HWND SetFocus(HWND hwnd) {
+    HWND old = GetFocus();
+    if (hwnd == 0) {
+        if (old) {
+            g_focus = 0;
+            SendMessage(old, WM_KILLFOCUS, 0, 0);
+        }
+        return old;
+    }
+    Window* w = FindWindowRecord(hwnd);
+    if (!w || w->destroying || hwnd == DesktopHandle()) return 0;
+    Window* top = TopLevelOf(w);
+    if (top && top->handle != g_active) {
+        if (!ActivateWindow(top->handle, WA_ACTIVE)) return 0;
+        old = GetFocus();
+    }
+    if (old == hwnd) return old;
+    g_focus = hwnd;
+    if (old) SendMessage(old, WM_KILLFOCUS, hwnd, 0);
+    if (g_focus == hwnd && FindWindowRecord(hwnd)) SendMessage(hwnd, WM_SETFOCUS, old, 0);
+    return old;
+}

@@ -1,0 +1,89 @@
+// Procedure instances, the message-filter chain and exported procedures.
+// Instances are counted so that a test can see each one freed after use.
+#include "platform/core/hooks.h"
+#include "platform/core/core_internal.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::vector<HOOKPROC>& FilterChain() {
+    static std::vector<HOOKPROC> chain; // the last one installed is called first
+    return chain;
+}
+int g_instances = 0;
+
+} // namespace
+
+int LiveProcInstances() {
+    return g_instances;
+}
+
+void ResetHooks() {
+    FilterChain().clear();
+    g_instances = 0;
+}
+
+} // namespace platform
+
+using namespace platform;
+
+DLGPROC MakeProcInstance(DLGPROC proc, HINSTANCE) {
+    if (!proc) return nullptr;
+    ++g_instances;
+    return proc;
+}
+
+HOOKPROC MakeProcInstance(HOOKPROC proc, HINSTANCE) {
+    if (!proc) return nullptr;
+    ++g_instances;
+    return proc;
+}
+
+void FreeProcInstance(DLGPROC proc) {
+    if (proc && g_instances > 0) --g_instances;
+}
+
+void FreeProcInstance(HOOKPROC proc) {
+    if (proc && g_instances > 0) --g_instances;
+}
+
+FARPROC GetProcAddress(HANDLE, LPCSTR) {
+    // No module of ours exports procedures to others, and there is no pen
+    // extension to look in.
+    return nullptr;
+}
+
+HOOKPROC SetWindowsHook(INT16 hookId, HOOKPROC proc) {
+    if (hookId != WH_MSGFILTER || !proc) return nullptr;
+    auto& chain = FilterChain();
+    HOOKPROC previous = chain.empty() ? nullptr : chain.back();
+    chain.push_back(proc);
+    return previous;
+}
+
+BOOL UnhookWindowsHook(INT16 hookId, HOOKPROC proc) {
+    if (hookId != WH_MSGFILTER) return FALSE;
+    auto& chain = FilterChain();
+    auto it = std::find(chain.begin(), chain.end(), proc);
+    if (it == chain.end()) return FALSE;
+    chain.erase(it);
+    return TRUE;
+}
+
+LRESULT DefHookProc(INT16 code, WPARAM wParam, LPARAM lParam, HOOKPROC* next) {
+    if (!next || !*next) return 0;
+    // Only a filter that is still installed is called.
+    auto& chain = FilterChain();
+    if (std::find(chain.begin(), chain.end(), *next) == chain.end()) return 0;
+    return (*next)(code, wParam, lParam);
+}
+
+BOOL CallMsgFilter(MSG* msg, INT16 code) {
+    auto& chain = FilterChain();
+    if (!msg || chain.empty()) return FALSE;
+    HOOKPROC head = chain.back();
+    return head(code, 0, reinterpret_cast<LPARAM>(msg)) ? TRUE : FALSE;
+}

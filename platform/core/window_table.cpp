@@ -1,0 +1,227 @@
+// The table of windows: handles, records, the stacking order of top-level
+// windows and the coordinate helpers built on them.
+#include "platform/backend/backend.h"
+#include "platform/core/core_internal.h"
+
+#include <algorithm>
+#include <map>
+
+namespace platform {
+namespace {
+
+std::map<HWND, std::unique_ptr<Window>>& Table() {
+    static std::map<HWND, std::unique_ptr<Window>> table;
+    return table;
+}
+std::vector<std::unique_ptr<Window>>& Graveyard() {
+    static std::vector<std::unique_ptr<Window>> graveyard;
+    return graveyard;
+}
+std::vector<HWND>& Order() {
+    static std::vector<HWND> order;
+    return order;
+}
+std::vector<void (*)()>& ResetHookList() {
+    static std::vector<void (*)()> hooks;
+    return hooks;
+}
+HWND g_nextHandle = 0x100;
+HWND g_desktop = 0;
+
+} // namespace
+
+int& CallDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+HWND AllocateWindow(std::unique_ptr<Window> w) {
+    auto& table = Table();
+    if (table.size() >= 0x7E00) return 0;
+    // Handles are not reused soon, so a stale handle is seldom a live one.
+    do {
+        g_nextHandle = static_cast<HWND>(g_nextHandle + 1);
+        if (g_nextHandle < 0x100 || g_nextHandle >= 0x8000)
+            g_nextHandle = 0x100; // the top bit names system menus
+    } while (table.count(g_nextHandle));
+    HWND h = g_nextHandle;
+    w->handle = h;
+    table[h] = std::move(w);
+    return h;
+}
+
+void ForgetWindow(HWND hwnd) {
+    auto& table = Table();
+    auto it = table.find(hwnd);
+    if (it == table.end()) return;
+    auto& order = Order();
+    order.erase(std::remove(order.begin(), order.end(), hwnd), order.end());
+    Graveyard().push_back(std::move(it->second));
+    table.erase(it);
+}
+
+void FreeGraveyard() {
+    if (CallDepth() == 0) Graveyard().clear();
+}
+
+Window* FindWindowRecord(HWND hwnd) {
+    if (hwnd == 0) return nullptr;
+    auto& table = Table();
+    auto it = table.find(hwnd);
+    return it == table.end() ? nullptr : it->second.get();
+}
+
+HWND DesktopHandle() {
+    if (g_desktop && FindWindowRecord(g_desktop)) return g_desktop;
+    auto w = std::make_unique<Window>();
+    w->className = "#32769";
+    w->style = WS_POPUP | WS_VISIBLE;
+    if (HasBackend()) {
+        w->rect.right = static_cast<INT16>(CurrentBackend().screenWidth());
+        w->rect.bottom = static_cast<INT16>(CurrentBackend().screenHeight());
+    }
+    g_desktop = AllocateWindow(std::move(w));
+    return g_desktop;
+}
+
+Window* TopLevelOf(Window* w) {
+    while (w && w->isChild()) {
+        Window* p = FindWindowRecord(w->parent);
+        if (!p) break;
+        w = p;
+    }
+    return w;
+}
+
+RECT ClientRectOnSurface(const Window* w) {
+    RECT r{};
+    if (!w) return r;
+    if (!w->isChild()) {
+        r.left = w->ncLeft;
+        r.top = w->ncTop;
+        r.right = static_cast<INT16>(w->width() - w->ncRight);
+        r.bottom = static_cast<INT16>(w->height() - w->ncBottom);
+        if (r.right < r.left) r.right = r.left;
+        if (r.bottom < r.top) r.bottom = r.top;
+        return r;
+    }
+    RECT p = ClientRectOnSurface(FindWindowRecord(w->parent));
+    r.left = static_cast<INT16>(p.left + w->rect.left + w->ncLeft);
+    r.top = static_cast<INT16>(p.top + w->rect.top + w->ncTop);
+    r.right = static_cast<INT16>(p.left + w->rect.right - w->ncRight);
+    r.bottom = static_cast<INT16>(p.top + w->rect.bottom - w->ncBottom);
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+RECT ClientRectOnScreen(const Window* w) {
+    RECT r = ClientRectOnSurface(w);
+    Window* top = TopLevelOf(const_cast<Window*>(w));
+    if (!top) return r;
+    r.left = static_cast<INT16>(r.left + top->rect.left);
+    r.right = static_cast<INT16>(r.right + top->rect.left);
+    r.top = static_cast<INT16>(r.top + top->rect.top);
+    r.bottom = static_cast<INT16>(r.bottom + top->rect.top);
+    return r;
+}
+
+RECT VisibleClientOnSurface(const Window* w) {
+    RECT r = ClientRectOnSurface(w);
+    const Window* cur = w;
+    while (cur) {
+        if (!cur->visible()) return RECT{0, 0, 0, 0};
+        if (!cur->isChild()) break;
+        const Window* p = FindWindowRecord(cur->parent);
+        if (!p) break;
+        RECT pr = ClientRectOnSurface(p);
+        r.left = std::max(r.left, pr.left);
+        r.top = std::max(r.top, pr.top);
+        r.right = std::min(r.right, pr.right);
+        r.bottom = std::min(r.bottom, pr.bottom);
+        cur = p;
+    }
+    const Window* top = cur;
+    if (top && top->surface) {
+        r.left = std::max<INT16>(r.left, 0);
+        r.top = std::max<INT16>(r.top, 0);
+        r.right = std::min<INT16>(r.right, static_cast<INT16>(top->surface->width));
+        r.bottom = std::min<INT16>(r.bottom, static_cast<INT16>(top->surface->height));
+    }
+    if (r.right < r.left || r.bottom < r.top) return RECT{0, 0, 0, 0};
+    return r;
+}
+
+const std::vector<HWND>& TopLevelOrder() {
+    return Order();
+}
+
+void BringToTop(HWND hwnd) {
+    Window* w = FindWindowRecord(hwnd);
+    if (!w || w->isChild()) return;
+    auto& order = Order();
+    order.erase(std::remove(order.begin(), order.end(), hwnd), order.end());
+    // Topmost windows stay above the others; a window goes to the top of its
+    // own layer, and the windows it owns stay above it.
+    bool topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
+    auto pos = order.end();
+    if (!topmost) {
+        pos = std::find_if(order.begin(), order.end(), [](HWND h) {
+            Window* o = FindWindowRecord(h);
+            return o && (o->exStyle & WS_EX_TOPMOST);
+        });
+    }
+    order.insert(pos, hwnd);
+    std::vector<HWND> owned;
+    for (HWND h : order) {
+        Window* o = FindWindowRecord(h);
+        if (o && o->owner == hwnd) owned.push_back(h);
+    }
+    for (HWND h : owned) {
+        order.erase(std::remove(order.begin(), order.end(), h), order.end());
+        auto at = std::find(order.begin(), order.end(), hwnd);
+        order.insert(at + 1, h);
+    }
+    if (w->surface) w->surface->dirty = true;
+}
+
+void MarkDirty(Window* topLevel) {
+    if (topLevel && topLevel->surface) topLevel->surface->dirty = true;
+}
+
+NonClientHooks& NonClient() {
+    static NonClientHooks hooks;
+    return hooks;
+}
+
+bool IsOverlay(const Window* topLevel) {
+    return topLevel && topLevel->displayHost != 0;
+}
+
+void AddResetHook(void (*hook)()) {
+    auto& hooks = ResetHookList();
+    if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
+
+void ResetWindowTable() {
+    // Backend windows go with the backend that is being replaced.
+    Table().clear();
+    Graveyard().clear();
+    Order().clear();
+    g_nextHandle = 0x100;
+    g_desktop = 0;
+}
+
+void ResetPlatform() {
+    for (auto hook : ResetHookList())
+        hook();
+    ResetQueue();
+    ResetTimers();
+    ResetActivation();
+    ResetInput();
+    ResetHooks();
+    ResetClasses();
+    ResetWindowTable();
+}
+
+} // namespace platform

@@ -1,0 +1,222 @@
+// Line pixels on a bare surface: the one-pixel rule, the wide-pen rule
+// against an exact distance test, clipping of far coordinates, and the
+// union fill of a batch.
+#include "platform/gdi/lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+constexpr std::uint8_t kInk = 42;
+
+PixelClip Whole(const Surface& s) {
+    return PixelClip{0, 0, s.width, s.height};
+}
+
+std::set<std::pair<int, int>> Inked(const Surface& s, std::uint8_t ink = kInk) {
+    std::set<std::pair<int, int>> out;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (s.row(y)[x] == ink) out.insert({x, y});
+    return out;
+}
+
+// Exact: the pixel centre lies within width / 2 of the segment.
+bool InsideWide(const WideSegment& g, int width, std::int64_t px, std::int64_t py) {
+    __int128 dx = g.x1 - g.x0, dy = g.y1 - g.y0;
+    __int128 ex = px - g.x0, ey = py - g.y0;
+    __int128 len2 = dx * dx + dy * dy;
+    __int128 dot = ex * dx + ey * dy;
+    __int128 w2 = static_cast<__int128>(width) * width;
+    if (len2 == 0 || dot <= 0) return 4 * (ex * ex + ey * ey) <= w2;
+    if (dot >= len2) {
+        __int128 fx = px - g.x1, fy = py - g.y1;
+        return 4 * (fx * fx + fy * fy) <= w2;
+    }
+    __int128 cross = dx * ey - dy * ex;
+    return 4 * cross * cross <= w2 * len2;
+}
+
+// The one-pixel rule, step by step with no clipping.
+std::set<std::pair<int, int>> ThinReference(int x0, int y0, int x1, int y1, const Surface& s) {
+    std::set<std::pair<int, int>> out;
+    std::int64_t dx = x1 - x0, dy = y1 - y0;
+    bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    std::int64_t len = xMajor ? std::llabs(dx) : std::llabs(dy);
+    std::int64_t minor = xMajor ? dy : dx;
+    int step = (xMajor ? dx : dy) > 0 ? 1 : -1;
+    for (std::int64_t i = 0; i < len; ++i) {
+        std::int64_t num = 2 * i * minor + len, den = 2 * len;
+        std::int64_t q = num / den;
+        if (num % den != 0 && num < 0) --q;
+        std::int64_t x = xMajor ? x0 + step * i : x0 + q;
+        std::int64_t y = xMajor ? y0 + q : y0 + step * i;
+        if (x >= 0 && x < s.width && y >= 0 && y < s.height)
+            out.insert({static_cast<int>(x), static_cast<int>(y)});
+    }
+    return out;
+}
+
+TEST(GdiLines, ThinLineLeavesOutItsEndPoint) {
+    Surface s(16, 16);
+    DrawThinLine(s, Whole(s), 0, 0, 4, 2, kInk);
+    std::set<std::pair<int, int>> expect{{0, 0}, {1, 1}, {2, 1}, {3, 2}};
+    EXPECT_EQ(Inked(s), expect);
+
+    Surface t(16, 16);
+    DrawThinLine(t, Whole(t), 3, 3, 3, 3, kInk); // length zero: nothing
+    EXPECT_TRUE(Inked(t).empty());
+    DrawThinLine(t, Whole(t), 5, 9, 5, 4, kInk); // straight up: 5 pixels, not (5,4)
+    EXPECT_EQ(Inked(t).size(), 5u);
+    EXPECT_EQ(t.row(4)[5], 0);
+    EXPECT_EQ(t.row(9)[5], kInk);
+}
+
+TEST(GdiLines, ThinPolylineJoinsWithoutGapsOrDoubles) {
+    // Joined lines draw each corner once: the end of one is the start of the next.
+    Surface s(40, 40);
+    const int pts[][2] = {{2, 2}, {30, 5}, {25, 33}, {3, 20}, {2, 2}};
+    std::size_t total = 0;
+    for (int i = 0; i + 1 < 5; ++i) {
+        DrawThinLine(s, Whole(s), pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1], kInk);
+        total += static_cast<std::size_t>(
+            std::max(std::abs(pts[i + 1][0] - pts[i][0]), std::abs(pts[i + 1][1] - pts[i][1])));
+    }
+    for (auto& p : pts)
+        EXPECT_EQ(s.row(p[1])[p[0]], kInk);
+    EXPECT_LE(Inked(s).size(), total);
+}
+
+TEST(GdiLines, ThinLinesClipFarCoordinatesExactly) {
+    struct Case {
+        int x0, y0, x1, y1;
+    } cases[] = {
+        {-32768, -32768, 32767, 32767},
+        {32767, -32768, -32768, 32767},
+        {-32768, 10, 32767, 20},
+        {17, -32768, 23, 32767},
+        {-30000, 5, 40, 7},
+        {100, 100, -32768, 32767},
+    };
+    for (const Case& c : cases) {
+        Surface s(64, 48);
+        DrawThinLine(s, Whole(s), c.x0, c.y0, c.x1, c.y1, kInk);
+        EXPECT_EQ(Inked(s), ThinReference(c.x0, c.y0, c.x1, c.y1, s))
+            << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
+    }
+}
+
+TEST(GdiLines, WideLinesCoverExactlyThePixelsWithinHalfTheWidth) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> coord(-20, 80), width(2, 21);
+    for (int n = 0; n < 300; ++n) {
+        WideSegment g{coord(rng), coord(rng), coord(rng), coord(rng)};
+        if (n % 10 == 0) g.x1 = g.x0; // vertical
+        if (n % 10 == 1) g.y1 = g.y0; // horizontal
+        if (n % 10 == 2) {            // a point: a disc
+            g.x1 = g.x0;
+            g.y1 = g.y0;
+        }
+        int w = width(rng);
+        Surface s(64, 64);
+        FillWideLines(s, Whole(s), &g, 1, kInk, w);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                ASSERT_EQ(s.row(y)[x] == kInk, InsideWide(g, w, x, y))
+                    << "segment " << g.x0 << "," << g.y0 << " -> " << g.x1 << "," << g.y1
+                    << " width " << w << " pixel " << x << "," << y;
+    }
+}
+
+TEST(GdiLines, WideLinesWithFarEndPointsStayExactInsideTheSurface) {
+    struct Case {
+        WideSegment g;
+        int width;
+    } cases[] = {
+        {{-32768, -32768, 32767, 32767}, 200},
+        {{-32768, 30, 32767, 40}, 12},
+        {{20, -32768, 30, 32767}, 7},
+        {{32767, 32767, -200, -100}, 64},
+        {{-32768, 32767, 32767, -32768}, 32767},
+    };
+    for (const Case& c : cases) {
+        Surface s(80, 60);
+        FillWideLines(s, Whole(s), &c.g, 1, kInk, c.width);
+        int mismatches = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 80; ++x)
+                if ((s.row(y)[x] == kInk) != InsideWide(c.g, c.width, x, y)) ++mismatches;
+        EXPECT_EQ(mismatches, 0) << "width " << c.width;
+    }
+}
+
+TEST(GdiLines, BatchFillsTheUnionOnceAndInAnyOrder) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> coord(0, 199);
+    std::vector<WideSegment> segs;
+    for (int i = 0; i < 400; ++i)
+        segs.push_back({coord(rng), coord(rng), coord(rng), coord(rng)});
+    const int w = 30;
+
+    Surface a(200, 200), b(200, 200);
+    WideLineStats() = LineStats{};
+    FillWideLines(a, Whole(a), segs.data(), static_cast<int>(segs.size()), kInk, w);
+    std::uint64_t written = WideLineStats().pixelsWritten;
+    auto covered = Inked(a);
+    EXPECT_EQ(written, covered.size()) << "every covered pixel is written exactly once";
+
+    std::vector<WideSegment> reversed(segs.rbegin(), segs.rend());
+    for (const WideSegment& g : reversed)
+        FillWideLines(b, Whole(b), &g, 1, kInk, w);
+    EXPECT_EQ(Inked(b), covered);
+
+    // The same lines in black take every one of their pixels away.
+    FillWideLines(a, Whole(a), reversed.data(), static_cast<int>(reversed.size()), 0, w);
+    EXPECT_TRUE(Inked(a).empty());
+}
+
+TEST(GdiLines, QueuedLinesAreWrittenWhenTheSurfaceIsFlushed) {
+    Surface s(50, 50);
+    QueueWideLine(s, Whole(s), 5, 5, 40, 40, kInk, 6);
+    QueueWideLine(s, Whole(s), 40, 5, 5, 40, kInk, 6);
+    EXPECT_TRUE(Inked(s).empty()) << "nothing is written before the flush";
+    ASSERT_TRUE(static_cast<bool>(s.pending));
+    s.flushPending();
+    auto both = Inked(s);
+    Surface t(50, 50);
+    WideSegment g[] = {{5, 5, 40, 40}, {40, 5, 5, 40}};
+    FillWideLines(t, Whole(t), g, 2, kInk, 6);
+    EXPECT_EQ(both, Inked(t));
+
+    // Another colour starts a new batch and writes the first one before it.
+    QueueWideLine(s, Whole(s), 0, 25, 49, 25, 7, 4);
+    QueueWideLine(s, Whole(s), 25, 0, 25, 49, 9, 4);
+    EXPECT_EQ(s.row(25)[10], 7);
+    s.flushPending();
+    EXPECT_EQ(s.row(25)[25], 9) << "the later colour lies over the earlier one";
+}
+
+TEST(GdiLines, ClipKeepsWideLinesInsideTheRectangle) {
+    Surface s(60, 60);
+    PixelClip clip{10, 20, 30, 40};
+    WideSegment g{-100, 30, 200, 30};
+    FillWideLines(s, clip, &g, 1, kInk, 50);
+    auto got = Inked(s);
+    EXPECT_EQ(got.size(), 20u * 20u);
+    for (auto& [x, y] : got) {
+        EXPECT_GE(x, 10);
+        EXPECT_LT(x, 30);
+        EXPECT_GE(y, 20);
+        EXPECT_LT(y, 40);
+    }
+}
+
+} // namespace

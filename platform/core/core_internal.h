@@ -26,10 +26,14 @@ void ForgetWindow(HWND hwnd); // moves the record to the graveyard
 void FreeGraveyard();         // frees records of destroyed windows when no call is on the stack
 int& CallDepth();             // procedures currently running
 
-// Converts pending backend events into posted messages.
+// Converts pending backend events into posted messages while the queue is
+// empty.
 void PumpBackendEvents();
 // Posts a message at the end of the queue; false when the queue is full.
 bool PostToQueue(const MSG& msg);
+// Puts a message first, to be taken next (characters made from a key).
+bool PostToQueueFront(const MSG& msg);
+bool QueueIsEmpty();
 // Removes the posted messages of a window that is gone.
 void DropMessagesFor(HWND hwnd);
 

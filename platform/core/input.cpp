@@ -253,8 +253,12 @@ void PumpBackendEvents() {
     if (!HasBackend()) return;
     Backend& b = CurrentBackend();
     BackendEvent e;
-    // Bounded, so a flood of events cannot starve the queue's other work.
-    for (int n = 0; n < 256 && b.pollEvent(&e); ++n) {
+    // One event at a time, when the queue is empty: where input goes is
+    // decided when the program takes it, after what came before has been
+    // handled (a Tab that moved the focus sends the next key elsewhere).
+    // Bounded, so a flood of events that make no message cannot starve the
+    // loop's other work.
+    for (int n = 0; n < 256 && QueueIsEmpty() && b.pollEvent(&e); ++n) {
         POINT pt{static_cast<INT16>(e.x), static_cast<INT16>(e.y)};
         switch (e.type) {
         case BackendEvent::Type::KeyDown: KeyEvent(e, true); break;

@@ -82,6 +82,16 @@ bool PostToQueue(const MSG& msg) {
     return true;
 }
 
+bool PostToQueueFront(const MSG& msg) {
+    auto& q = Queue();
+    if (q.size() >= kQueueLimit)
+        return false;
+    q.push_front(msg);
+    return true;
+}
+
+bool QueueIsEmpty() { return Queue().empty(); }
+
 void DropMessagesFor(HWND hwnd) {
     auto& q = Queue();
     for (auto it = q.begin(); it != q.end();)
@@ -201,7 +211,7 @@ BOOL TranslateMessage(const MSG* msg) {
         case VK_ESCAPE:
             c.message = WM_CHAR;
             c.wParam = msg->wParam;
-            return PostToQueue(c) ? TRUE : FALSE;
+            return PostToQueueFront(c) ? TRUE : FALSE;
         default: return FALSE;
         }
     }
@@ -210,7 +220,7 @@ BOOL TranslateMessage(const MSG* msg) {
         if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE) {
             c.message = WM_SYSCHAR;
             c.wParam = (vk >= 'A' && vk <= 'Z') ? static_cast<WPARAM>(vk - 'A' + 'a') : vk;
-            return PostToQueue(c) ? TRUE : FALSE;
+            return PostToQueueFront(c) ? TRUE : FALSE;
         }
     }
     return FALSE;

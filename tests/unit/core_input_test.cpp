@@ -1,0 +1,203 @@
+// Input from the backend as window messages: keys, characters, the pointer,
+// activation and the termination request.
+#include "platform/backend/headless.h"
+#include "platform/core/window.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Seen {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Seen> g_seen;
+bool g_refuseDeactivation = false;
+
+LRESULT InputProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    g_seen.push_back({hwnd, message, wParam, lParam});
+    if (message == WM_NCACTIVATE && !wParam && g_refuseDeactivation) return 0;
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+std::vector<Seen> Only(std::initializer_list<UINT> messages) {
+    std::vector<Seen> out;
+    for (const auto& s : g_seen)
+        for (UINT m : messages)
+            if (s.message == m) out.push_back(s);
+    return out;
+}
+
+class Input : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        backend = &platform::UseHeadless(320, 200, 0);
+        g_seen.clear();
+        g_refuseDeactivation = false;
+        WNDCLASS wc{};
+        wc.lpfnWndProc = InputProc;
+        wc.hInstance = 1;
+        wc.lpszClassName = "Input";
+        wc.style = CS_DBLCLKS;
+        wc.hCursor = LoadCursor(0, IDC_ARROW);
+        RegisterClass(&wc);
+        top = CreateWindowEx(0, "Input", "", WS_POPUP | WS_VISIBLE, 10, 20, 200, 100, 0, 0, 1,
+                             nullptr);
+        child =
+            CreateWindowEx(0, "Input", "", WS_CHILD | WS_VISIBLE, 5, 5, 50, 30, top, 0, 1, nullptr);
+        g_seen.clear();
+    }
+    // Handles everything that is queued now, then stops.
+    void Drain() {
+        backend->onStall([] { PostQuitMessage(0); });
+        MSG m;
+        while (GetMessage(&m, 0, 0, 0)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+    platform::HeadlessBackend* backend = nullptr;
+    HWND top = 0, child = 0;
+};
+
+TEST_F(Input, KeysGoToTheFocusAsKeyOrSystemKeyMessages) {
+    SetFocus(child);
+    backend->key('A');
+    backend->keyDown(VK_MENU);
+    backend->key('X');
+    backend->keyUp(VK_MENU);
+    backend->key(VK_F10);
+    Drain();
+    auto keys = Only({WM_KEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR});
+    ASSERT_EQ(keys.size(), 5u);
+    EXPECT_EQ(keys[0].message, WM_KEYDOWN);
+    EXPECT_EQ(keys[0].wParam, 'A');
+    EXPECT_EQ(keys[0].hwnd, child);
+    EXPECT_EQ(keys[1].message, WM_SYSKEYDOWN); // Alt itself
+    EXPECT_EQ(keys[2].message, WM_SYSKEYDOWN);
+    EXPECT_EQ(keys[2].wParam, 'X');
+    EXPECT_TRUE(static_cast<DWORD>(keys[2].lParam) & (1u << 29));
+    EXPECT_EQ(keys[3].message, WM_SYSCHAR);
+    EXPECT_EQ(keys[3].wParam, 'x');
+    EXPECT_EQ(keys[4].message, WM_SYSKEYDOWN);
+    EXPECT_EQ(keys[4].wParam, VK_F10);
+}
+
+TEST_F(Input, TypedCharactersGoWhereTheirKeyPressWentInTheCharacterSet) {
+    SetFocus(child);
+    backend->type("e\xC3\xA9\xE2\x82\xAC\xE4\xB8\x80"); // e, e-acute, euro, a CJK character
+    backend->key(VK_RETURN);
+    Drain();
+    auto chars = Only({WM_CHAR});
+    std::vector<WPARAM> got;
+    for (const auto& c : chars) {
+        got.push_back(c.wParam);
+        EXPECT_EQ(c.hwnd, child);
+    }
+    // The character outside the set is not entered; Enter comes from its key.
+    EXPECT_EQ(got, (std::vector<WPARAM>{'e', 0xE9, 0x80, VK_RETURN}));
+}
+
+TEST_F(Input, CharacterOfAKeyThatMovedTheFocusStaysWithTheFirstWindow) {
+    SetFocus(top);
+    // The window that gets the key press opens another and focuses it, as
+    // the saver does with its password prompt.
+    static HWND s_child;
+    s_child = child;
+    backend->type("q");
+    MSG m;
+    backend->onStall([] { PostQuitMessage(0); });
+    while (GetMessage(&m, 0, 0, 0)) {
+        if (m.message == WM_KEYDOWN) SetFocus(s_child);
+        DispatchMessage(&m);
+    }
+    auto chars = Only({WM_CHAR});
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_EQ(chars[0].hwnd, top);
+}
+
+TEST_F(Input, PointerMessagesCarryClientCoordinatesAndSetTheCursorFirst) {
+    backend->moveMouse(20, 30); // inside the child at (15,25) of top's client
+    backend->click(100, 90);
+    backend->click(101, 91); // a double-click: same place, soon after
+    Drain();
+    auto mouse = Only({WM_SETCURSOR, WM_MOUSEMOVE});
+    ASSERT_GE(mouse.size(), 3u);
+    // The child is asked for its cursor (and asks its parent) before the move.
+    EXPECT_EQ(mouse[0].message, WM_SETCURSOR);
+    EXPECT_EQ(mouse[0].hwnd, child);
+    EXPECT_EQ(mouse[1].message, WM_SETCURSOR);
+    EXPECT_EQ(mouse[1].hwnd, top);
+    EXPECT_EQ(mouse[2].message, WM_MOUSEMOVE);
+    EXPECT_EQ(mouse[2].hwnd, child);
+    EXPECT_EQ(mouse[2].lParam, MAKELPARAM(5, 5));
+    auto downs = Only({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK});
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[0].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(downs[0].hwnd, top);
+    EXPECT_EQ(downs[0].lParam, MAKELPARAM(90, 70));
+    EXPECT_EQ(downs[1].message, WM_LBUTTONDBLCLK);
+    // The class cursor shows; SetCursor of none hides it.
+    EXPECT_TRUE(backend->cursorShown());
+    SetCursor(0);
+    EXPECT_FALSE(backend->cursorShown());
+}
+
+TEST_F(Input, CursorPositionIsClippedToTheScreen) {
+    struct Case {
+        INT16 x, y, ex, ey;
+    } cases[] = {{-5, -5, 0, 0}, {400, 300, 319, 199}, {319, 0, 319, 0}, {-32768, 32767, 0, 199}};
+    for (const auto& c : cases) {
+        SetCursorPos(c.x, c.y);
+        POINT p;
+        GetCursorPos(&p);
+        EXPECT_EQ(p.x, c.ex);
+        EXPECT_EQ(p.y, c.ey);
+    }
+}
+
+TEST_F(Input, RefusedDeactivationKeepsTheWindowActiveWhenTheDesktopTakesTheFocus) {
+    g_refuseDeactivation = true;
+    platform::BackendEvent lost;
+    lost.type = platform::BackendEvent::Type::FocusLost;
+    lost.window = platform::FindWindowRecord(top)->backendWindow;
+    backend->queue(lost);
+    Drain();
+    EXPECT_EQ(GetActiveWindow(), top);
+    auto act = Only({WM_ACTIVATEAPP, WM_ACTIVATE});
+    ASSERT_EQ(act.size(), 1u);
+    EXPECT_EQ(act[0].message, WM_ACTIVATEAPP);
+    EXPECT_EQ(act[0].wParam, FALSE);
+
+    g_refuseDeactivation = false;
+    g_seen.clear();
+    backend->queue(lost);
+    Drain();
+    EXPECT_EQ(GetActiveWindow(), 0);
+    auto act2 = Only({WM_ACTIVATEAPP, WM_ACTIVATE});
+    ASSERT_EQ(act2.size(), 2u);
+    EXPECT_EQ(act2[0].message, WM_ACTIVATE);
+    EXPECT_EQ(act2[0].wParam, WA_INACTIVE);
+    EXPECT_EQ(act2[1].message, WM_ACTIVATEAPP);
+}
+
+TEST_F(Input, TerminationRequestDestroysTheWindowsAndEndsTheLoop) {
+    platform::BackendEvent quit;
+    quit.type = platform::BackendEvent::Type::Quit;
+    backend->queue(quit);
+    MSG m;
+    int loops = 0;
+    while (GetMessage(&m, 0, 0, 0) && ++loops < 100)
+        DispatchMessage(&m);
+    EXPECT_LT(loops, 100);
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_EQ(m.wParam, 0);
+}
+
+} // namespace

@@ -507,12 +507,43 @@ std::unique_ptr<Backend> MakeSdlBackend(std::string* error) {
     // Without this SDL backs the window surface with an OpenGL texture,
     // which on a machine without a GPU costs several cores per frame.
     if (!UseTexturePath()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SDL falls back to an invisible off-screen driver when no desktop
+    // answers, and the Wayland probe prints to stderr on its own: name the
+    // drivers of the desktop that the environment points at, unless the
+    // user chose one.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    std::string where;
+    if (!chosen || !*chosen) {
+        std::string drivers;
+        if (display && *display) {
+            drivers = "x11";
+            where = std::string(" \"") + display + "\"";
+        }
+        // Without a runtime directory a relative Wayland name cannot be
+        // found, and the library would say so on stderr.
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (wayland && *wayland && (*wayland == '/' || (runtime && *runtime))) {
+            drivers += drivers.empty() ? "wayland" : ",wayland";
+            if (where.empty()) where = std::string(" \"") + wayland + "\"";
+        }
+        if (drivers.empty()) {
+            if (error)
+                *error = wayland && *wayland
+                             ? "no display to run on: DISPLAY is not set and WAYLAND_DISPLAY "
+                               "needs XDG_RUNTIME_DIR"
+                             : "no display to run on: neither DISPLAY nor WAYLAND_DISPLAY is set";
+            return nullptr;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = "cannot open the display: " + OneLine(SDL_GetError());
+        if (error) *error = "cannot open the display" + where + ": " + OneLine(SDL_GetError());
         return nullptr;
     }
     if (SDL_GetNumVideoDisplays() < 1) {
-        if (error) *error = "the display has no screens: " + OneLine(SDL_GetError());
+        if (error) *error = "the display" + where + " has no screens: " + OneLine(SDL_GetError());
         SDL_Quit();
         return nullptr;
     }

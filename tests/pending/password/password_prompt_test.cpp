@@ -1,0 +1,399 @@
+// The password prompt over the running saver and the wrong-password notice,
+// driven by scripted keys on the headless backend.
+#include "frame/entry.h"
+#include "frame/frame_strings.h"
+#include "frame/password.h"
+#include "frame/password_prompt.h"
+#include "frame/saver_default_proc.h"
+#include "platform/backend/headless.h"
+#include "platform/core/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Step = std::function<void()>;
+
+int g_timerTicks = 0;
+int g_closeRequests = 0;
+int g_checks = 0;
+
+LRESULT TestSaverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_TIMER) {
+        ++g_timerTicks;
+        return 0;
+    }
+    if (msg == WM_CLOSE) ++g_closeRequests;
+    return SaverDefaultProc(hwnd, msg, wParam, lParam);
+}
+
+WORD CountingCheck(HWND saverWindow) {
+    ++g_checks;
+    return CheckSaverPassword(saverWindow);
+}
+
+HWND Active() {
+    return GetActiveWindow();
+}
+
+std::string Text(HWND hwnd) {
+    char text[256] = {};
+    GetWindowText(hwnd, text, sizeof text);
+    return text;
+}
+
+class PasswordPromptTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        backend_ = &platform::UseHeadless(640, 480, 1000);
+        char pattern[] = "/tmp/dud-prompt-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        setenv("DUD_WINDIR", dir_.c_str(), 1);
+        ResetSaverDefaultProc();
+        ResetFrameEntry();
+        FrameInstance = 1;
+        FrameStrings = {};
+        LoadFrameStrings();
+        noticeActive = noticeClosing = 0;
+        g_timerTicks = g_closeRequests = g_checks = 0;
+
+        WNDCLASS wc{};
+        wc.lpfnWndProc = TestSaverProc;
+        wc.hInstance = 1;
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        wc.lpszClassName = "PasswordTestSaver";
+        ASSERT_NE(RegisterClass(&wc), 0);
+        SetCursorPos(100, 100);
+        saver_ = CreateWindowEx(WS_EX_TOPMOST, "PasswordTestSaver", "", WS_POPUP | WS_VISIBLE, 0, 0,
+                                640, 480, 0, 0, 1, nullptr);
+        ASSERT_NE(saver_, 0);
+        SaverWindow = saver_;
+        Drain();
+    }
+    void TearDown() override {
+        ResetSaverDefaultProc();
+        unsetenv("DUD_WINDIR");
+        std::filesystem::remove_all(dir_);
+    }
+
+    void Drain() {
+        MSG m;
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+
+    void protect(const char* flag) {
+        WritePrivateProfileString("ScreenSaver.Bez", "PWProtected", flag, "control.ini");
+    }
+    void storePassword(const char* typed) {
+        char buffer[PasswordBufferBytes] = {};
+        lstrcpy(buffer, typed);
+        StorePassword(buffer);
+    }
+
+    // Runs the password check; each step runs once the dialogs are idle.
+    // Gives up (failing the test) when the dialogs outlive the steps.
+    WORD check(std::vector<Step> steps) {
+        std::size_t next = 0;
+        int spare = 0;
+        backend_->onIdle([&]() {
+            if (next < steps.size()) {
+                steps[next++]();
+                return true;
+            }
+            if (++spare < 50) return true;
+            ADD_FAILURE() << "the prompt did not end";
+            while (Active() && Active() != saver_)
+                EndDialog(Active(), -1);
+            return false;
+        });
+        backend_->onStall([&]() {
+            ADD_FAILURE() << "the prompt did not end";
+            while (Active() && Active() != saver_)
+                EndDialog(Active(), -1);
+        });
+        WORD answer = CheckSaverPassword(saver_);
+        EXPECT_EQ(next, steps.size()) << "the prompt ended before all steps ran";
+        return answer;
+    }
+
+    // Steps that type into the focused field and press a key.
+    Step typing(const std::string& text) {
+        return [this, text] { backend_->type(text); };
+    }
+    Step pressing(WORD vk) {
+        return [this, vk] { backend_->key(vk); };
+    }
+
+    platform::HeadlessBackend* backend_ = nullptr;
+    std::string dir_;
+    HWND saver_ = 0;
+};
+
+TEST_F(PasswordPromptTest, ProtectionOffAnswersAtOnceWithNothingShown) {
+    storePassword("secret");
+    for (const char* flag : {static_cast<const char*>(nullptr), "0"}) {
+        if (flag) protect(flag);
+        const std::size_t windows = platform::TopLevelOrder().size();
+        backend_->onStall([] { ADD_FAILURE() << "something waited for input"; });
+        EXPECT_EQ(CheckSaverPassword(saver_), 1);
+        EXPECT_EQ(platform::TopLevelOrder().size(), windows);
+        EXPECT_EQ(Active(), saver_);
+    }
+}
+
+TEST_F(PasswordPromptTest, RightPasswordInAnyLetterCaseUnlocks) {
+    protect("1");
+    storePassword("Secret\xE9");
+    HWND prompt = 0;
+    WORD answer = check({[&] {
+                             prompt = Active();
+                             ASSERT_NE(prompt, saver_);
+                             EXPECT_EQ(GetFocus(), GetDlgItem(prompt, IDC_PROMPT_PASSWORD));
+                         },
+                         typing("sEcReT\xC3\x89"), pressing(VK_RETURN)});
+    EXPECT_EQ(answer, 1);
+    EXPECT_FALSE(IsWindow(prompt));
+}
+
+TEST_F(PasswordPromptTest, PromptOpensCentredMaskedLimitedAndWithCloseGreyed) {
+    protect("1");
+    storePassword("x");
+    WORD answer = check(
+        {[&] {
+             HWND prompt = Active();
+             ASSERT_NE(prompt, saver_);
+             EXPECT_EQ(Text(prompt), "");
+             RECT r{};
+             GetWindowRect(prompt, &r);
+             EXPECT_EQ(r.left, 320 - (r.right - r.left) / 2);
+             EXPECT_EQ(r.top, 240 - (r.bottom - r.top) / 2);
+             EXPECT_TRUE(IsWindowVisible(prompt));
+             HWND field = GetDlgItem(prompt, IDC_PROMPT_PASSWORD);
+             EXPECT_EQ(GetFocus(), field);
+             EXPECT_NE(GetWindowLong(field, GWL_STYLE) & ES_PASSWORD, 0);
+             EXPECT_EQ(
+                 static_cast<HICON>(SendDlgItemMessage(prompt, IDC_PROMPT_ICON, STM_GETICON, 0, 0)),
+                 LoadIcon(0, IDI_EXCLAMATION));
+             EXPECT_TRUE(platform::FindWindowRecord(prompt)->closeGrayed);
+             EXPECT_EQ(GetWindowTextLength(field), 0) << "the key that woke nothing was typed";
+         },
+         typing("abcdefghijklmnopqrstuvwxy"),
+         [&] {
+             HWND field = GetDlgItem(Active(), IDC_PROMPT_PASSWORD);
+             EXPECT_EQ(GetWindowTextLength(field), PasswordMaxChars);
+         },
+         pressing(VK_ESCAPE)});
+    EXPECT_EQ(answer, 0);
+}
+
+TEST_F(PasswordPromptTest, TwentyCharacterPasswordUnlocksEvenWhenMoreIsTyped) {
+    protect("1");
+    storePassword("ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(check({typing("abcdefghijklmnopqrstuvwxyz"), pressing(VK_RETURN)}), 1);
+}
+
+TEST_F(PasswordPromptTest, WrongPasswordShowsTheNoticeAndTheSaverGoesOn) {
+    protect("1");
+    storePassword("secret");
+    HWND prompt = 0;
+    WORD answer = check({[&] { prompt = Active(); }, typing("secrets"), pressing(VK_RETURN),
+                         [&] {
+                             HWND notice = Active();
+                             ASSERT_NE(notice, prompt);
+                             ASSERT_NE(notice, saver_);
+                             EXPECT_EQ(noticeActive, 1);
+                             EXPECT_EQ(Text(notice), "");
+                             EXPECT_EQ(static_cast<HICON>(SendDlgItemMessage(
+                                           notice, IDC_PROMPT_ICON, STM_GETICON, 0, 0)),
+                                       LoadIcon(0, IDI_HAND));
+                             EXPECT_TRUE(IsWindow(prompt));
+                         },
+                         pressing(VK_RETURN)});
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(noticeActive, 0);
+    EXPECT_EQ(noticeClosing, 1);
+    EXPECT_FALSE(IsWindow(prompt));
+}
+
+TEST_F(PasswordPromptTest, EveryWayOutOfTheNoticeEndsThePromptWithGoOn) {
+    protect("1");
+    storePassword("secret");
+    for (WORD key : {VK_RETURN, VK_ESCAPE, VK_SPACE}) {
+        EXPECT_EQ(check({typing("nope"), pressing(VK_RETURN), pressing(key)}), 0) << key;
+    }
+}
+
+TEST_F(PasswordPromptTest, EmptyFieldUnlocksOnlyWhenNoPasswordIsStored) {
+    protect("1");
+    EXPECT_EQ(check({pressing(VK_RETURN)}), 1);
+    EXPECT_EQ(check({typing("x"), pressing(VK_RETURN), pressing(VK_RETURN)}), 0);
+    storePassword("x");
+    EXPECT_EQ(check({pressing(VK_RETURN), pressing(VK_RETURN)}), 0);
+}
+
+TEST_F(PasswordPromptTest, CancelGoesOnAndAFreshPromptStartsEmptyWithCloseGreyed) {
+    protect("1");
+    storePassword("secret");
+    EXPECT_EQ(check({typing("secr"), pressing(VK_ESCAPE)}), 0);
+    EXPECT_EQ(check({typing("sec"), [&] { SendMessage(Active(), WM_COMMAND, IDCANCEL, 0); }}), 0);
+    WORD answer =
+        check({[&] {
+                   HWND prompt = Active();
+                   EXPECT_EQ(GetWindowTextLength(GetDlgItem(prompt, IDC_PROMPT_PASSWORD)), 0);
+                   EXPECT_TRUE(platform::FindWindowRecord(prompt)->closeGrayed);
+               },
+               typing("secret"), pressing(VK_RETURN)});
+    EXPECT_EQ(answer, 1);
+}
+
+TEST_F(PasswordPromptTest, SwitchingAndClosingCommandsAreDropped) {
+    protect("1");
+    storePassword("secret");
+    HWND prompt = 0;
+    std::vector<Step> steps = {[&] { prompt = Active(); }};
+    for (WPARAM command : {SC_CLOSE, SC_TASKLIST, SC_HOTKEY, SC_NEXTWINDOW, SC_PREVWINDOW}) {
+        steps.push_back([&, command] {
+            SendMessage(prompt, WM_SYSCOMMAND, command, 0);
+            EXPECT_TRUE(IsWindow(prompt)) << command;
+            EXPECT_EQ(Active(), prompt) << command;
+        });
+    }
+    steps.push_back(typing("secret"));
+    steps.push_back(pressing(VK_RETURN));
+    EXPECT_EQ(check(steps), 1);
+}
+
+TEST_F(PasswordPromptTest, PromptStaysActiveWhenTheDesktopTakesTheFocus) {
+    protect("1");
+    storePassword("secret");
+    HWND prompt = 0;
+    EXPECT_EQ(DLGGETPASSWORD(0, WM_NCACTIVATE, 0, 0), TRUE);
+    EXPECT_EQ(DLGGETPASSWORD(0, WM_ACTIVATE, 0, 0), TRUE);
+    EXPECT_EQ(DLGGETPASSWORD(0, WM_ACTIVATEAPP, 0, 0), TRUE);
+    EXPECT_EQ(DLGGETPASSWORD(0, WM_ACTIVATE, 1, 0), FALSE);
+    WORD answer = check({[&] { prompt = Active(); },
+                         [&] {
+                             SendMessage(prompt, WM_ACTIVATE, 0, 0);
+                             SendMessage(prompt, WM_NCACTIVATE, 0, 0);
+                             EXPECT_EQ(GetFocus(), GetDlgItem(prompt, IDC_PROMPT_PASSWORD));
+                         },
+                         typing("SECRET"), pressing(VK_RETURN)});
+    EXPECT_EQ(answer, 1);
+}
+
+TEST_F(PasswordPromptTest, NoticeLetsThePromptGiveUpActivationAndSwitchCommands) {
+    struct Case {
+        UINT msg;
+        WPARAM wParam;
+        WORD notice;
+        BOOL answer;
+    };
+    const Case cases[] = {
+        {WM_ACTIVATE, 0, 0, TRUE},
+        {WM_ACTIVATE, 0, 1, FALSE},
+        {WM_NCACTIVATE, 0, 1, FALSE},
+        {WM_ACTIVATEAPP, 0, 1, FALSE},
+        {WM_SYSCOMMAND, SC_NEXTWINDOW, 0, TRUE},
+        {WM_SYSCOMMAND, SC_NEXTWINDOW, 1, FALSE},
+        {WM_SYSCOMMAND, SC_PREVWINDOW, 1, FALSE},
+        {WM_SYSCOMMAND, SC_CLOSE, 1, TRUE},
+        {WM_SYSCOMMAND, SC_TASKLIST, 1, TRUE},
+        {WM_SYSCOMMAND, SC_HOTKEY, 1, TRUE},
+        {WM_SYSCOMMAND, SC_MOVE, 0, FALSE},
+        {WM_SYSCOMMAND, SC_KEYMENU, 0, FALSE},
+        {WM_COMMAND, 1234, 0, FALSE},
+    };
+    for (const Case& c : cases) {
+        noticeActive = c.notice;
+        EXPECT_EQ(DLGGETPASSWORD(0, c.msg, c.wParam, 0), c.answer) << c.msg << " " << c.wParam;
+    }
+    noticeActive = 0;
+    // The notice itself gives up activation only once it is closing.
+    noticeClosing = 0;
+    EXPECT_EQ(DLGINVALIDPASSWORD(0, WM_NCACTIVATE, 0, 0), TRUE);
+    noticeClosing = 1;
+    EXPECT_EQ(DLGINVALIDPASSWORD(0, WM_NCACTIVATE, 0, 0), FALSE);
+    for (WPARAM command : {SC_NEXTWINDOW, SC_PREVWINDOW, SC_TASKLIST, SC_HOTKEY})
+        EXPECT_EQ(DLGINVALIDPASSWORD(0, WM_SYSCOMMAND, command, 0), TRUE) << command;
+    EXPECT_EQ(DLGINVALIDPASSWORD(0, WM_SYSCOMMAND, SC_CLOSE, 0), FALSE);
+}
+
+TEST_F(PasswordPromptTest, F1InThePromptDoesNothing) {
+    protect("1");
+    storePassword("secret");
+    HelpRequestMessage = RegisterWindowMessage(FrameStrings.saverSection);
+    HelpFilterPrevious = SetWindowsHook(WH_MSGFILTER, HELPMESSAGEFILTERHOOKFUNCTION);
+    HWND prompt = 0;
+    std::size_t windows = 0;
+    WORD answer =
+        check({[&] {
+                   prompt = Active();
+                   windows = platform::TopLevelOrder().size();
+               },
+               typing("sec"), pressing(VK_F1),
+               [&] {
+                   EXPECT_EQ(Active(), prompt);
+                   EXPECT_EQ(platform::TopLevelOrder().size(), windows);
+                   EXPECT_EQ(GetWindowTextLength(GetDlgItem(prompt, IDC_PROMPT_PASSWORD)), 3);
+               },
+               typing("ret"), pressing(VK_RETURN)});
+    UnhookWindowsHook(WH_MSGFILTER, HELPMESSAGEFILTERHOOKFUNCTION);
+    EXPECT_EQ(answer, 1);
+}
+
+TEST_F(PasswordPromptTest, SaverKeepsTickingAndSwallowsFurtherEndRequests) {
+    protect("1");
+    storePassword("secret");
+    SaverPasswordCheck = CountingCheck;
+    SetTimer(saver_, 1, 55, nullptr);
+    int ticksAtOpen = 0;
+    std::size_t next = 0;
+    std::vector<Step> steps = {
+        [&] { ticksAtOpen = g_timerTicks; },
+        [&] {
+            // More input at the saver while the prompt is up.
+            PostMessage(saver_, WM_KEYDOWN, 'A', 1);
+            PostMessage(saver_, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+            PostMessage(saver_, WM_MOUSEMOVE, 0, MAKELPARAM(300, 300));
+        },
+        [] {},
+        [&] {
+            EXPECT_GT(g_timerTicks, ticksAtOpen) << "the animation stopped behind the prompt";
+            EXPECT_EQ(g_checks, 1);
+        },
+        typing("wrong"), pressing(VK_RETURN), pressing(VK_RETURN),
+        // The saver goes on: the next input opens a fresh prompt.
+        [&] {
+            EXPECT_EQ(Active(), saver_);
+            backend_->type("b");
+        },
+        [&] { EXPECT_EQ(GetWindowTextLength(GetDlgItem(Active(), IDC_PROMPT_PASSWORD)), 0); },
+        typing("secret"), pressing(VK_RETURN)};
+    backend_->onIdle([&]() {
+        if (next < steps.size()) steps[next++]();
+        return next < steps.size();
+    });
+    backend_->type("z");
+    MSG m;
+    int guard = 0;
+    while (IsWindow(saver_) && g_closeRequests == 0 && ++guard < 10000 && GetMessage(&m, 0, 0, 0)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    EXPECT_EQ(next, steps.size());
+    EXPECT_EQ(g_checks, 2);
+    EXPECT_EQ(g_closeRequests, 1) << "the right password ends the saver";
+    KillTimer(saver_, 1);
+}
+
+} // namespace

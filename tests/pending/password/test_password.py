@@ -1,0 +1,137 @@
+"""End-to-end tests of password protection: set a password in `dud /c` with
+real keys, then unlock `dud /s` with it on a private X server."""
+
+import os
+import stat
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+SETUP_CAPTION = "Bezier Setup"
+CHANGE_CAPTION = "Change Password"
+
+
+def _accepted(t):
+    return (0x21 <= t <= 0x7E and t not in (0x3D, 0x5B, 0x5D)) or t in (0x91, 0x92) or t >= 0xA0
+
+
+def _step(b, v):
+    t = b ^ (v & 0xFF)
+    return t if _accepted(t) else b
+
+
+def normalized(text, k=ord("f")):
+    """The stored form of an ASCII password, computed apart from the program:
+    capitals, then a forward and (from two characters) a backward pass."""
+    s = bytearray(text.upper().encode("ascii"))
+    n = len(s)
+    passes = [(range(n), 0, -1)]
+    if n > 1:
+        passes.append((range(n - 1, -1, -1), n - 1, 1))
+    for order, first, neighbour in passes:
+        for i in order:
+            b = _step(s[i], n)
+            b = _step(b, k) if i == first else _step(_step(b, i), s[i + neighbour])
+            s[i] = b
+    return bytes(s)
+
+
+def ini_value(data, section, key):
+    inside = False
+    for raw in data.split(b"\n"):
+        line = raw.rstrip(b"\r").strip(b" \t")
+        if line.startswith(b"["):
+            inside = line == b"[" + section + b"]"
+        elif inside and b"=" in line:
+            k, v = line.split(b"=", 1)
+            if k.strip(b" \t").lower() == key.lower():
+                return v.strip(b" \t")
+    return None
+
+
+class PasswordProtection(unittest.TestCase):
+    def setUp(self):
+        self.x = harness.XServer(800, 600)
+        self.x.start()
+        self.ini = os.path.join(self.x.windir, "control.ini")
+
+    def tearDown(self):
+        self.x.stop()
+
+    def focus(self, caption):
+        win = self.x.wait_for_window(name=caption, timeout=15)
+        self.x.wait_until(lambda: self.x.focused_window() is not None, timeout=5)
+        self.x.xdotool("windowfocus", "--sync", win, check=False)
+        return win
+
+    def set_password_in_setup(self, first, second):
+        setup = self.x.run_dud("/c")
+        self.focus(SETUP_CAPTION)
+        self.x.key("alt+p")  # Password Protected on; Set Password enabled
+        time.sleep(0.3)
+        self.x.key("alt+s")  # Set Password...
+        time.sleep(0.8)  # no password stored: the focus is in the new field
+        self.x.type(first)
+        self.x.key("Tab")
+        self.x.type(second)
+        self.x.key("Return")
+        time.sleep(0.5)
+        self.x.key("Return")  # back in setup, the focus on OK
+        code = setup.wait(10)
+        self.assertEqual(1, code, setup.stderr())
+
+    def start_saver(self):
+        self.x.mousemove(400, 300)
+        saver = self.x.run_dud("/s")
+        self.x.wait_for_window(pid=saver.pid, timeout=15)
+        time.sleep(1.0)
+        return saver
+
+    def wake(self):
+        self.x.key("shift")  # a key that types nothing into the prompt
+        time.sleep(1.0)
+
+    def test_password_set_in_setup_unlocks_the_saver_in_other_letter_case(self):
+        self.set_password_in_setup("Tolvar7", "tOLVAR7")
+        with open(self.ini, "rb") as f:
+            data = f.read()
+        self.assertEqual(b"1", ini_value(data, b"ScreenSaver.Bez", b"PWProtected"))
+        self.assertEqual(normalized("Tolvar7"), ini_value(data, b"ScreenSaver", b"Password"))
+        self.assertNotIn(b"tolvar", data.lower(), "the password is never stored in the clear")
+        self.assertEqual(0, stat.S_IMODE(os.stat(self.ini).st_mode) & 0o077)
+
+        saver = self.start_saver()
+        self.wake()
+        self.assertTrue(saver.alive(), "input ended a protected saver without the password")
+        self.x.type("wrong")
+        self.x.key("Return")  # the wrong-password notice
+        time.sleep(0.8)
+        self.x.key("Return")  # closes it; the saver goes on
+        self.assertIsNone(saver.wait(1.5), "a wrong password ended the saver")
+
+        self.wake()
+        self.x.type("TOLvar7")
+        self.x.key("Return")
+        code = saver.wait(10)
+        self.assertEqual(0, code, saver.stderr())
+        self.assertNotIn("olvar", saver.stdout().lower() + saver.stderr().lower())
+
+    def test_escape_in_the_prompt_lets_the_saver_go_on(self):
+        with open(self.ini, "wb") as f:
+            f.write(b"[ScreenSaver.Bez]\nPWProtected=1\n[ScreenSaver]\nPassword="
+                    + normalized("abc") + b"\n")
+        saver = self.start_saver()
+        self.wake()
+        self.x.key("Escape")
+        self.assertIsNone(saver.wait(1.5), "Escape in the prompt ended the saver")
+        self.wake()
+        self.x.type("ABC")
+        self.x.key("Return")
+        self.assertEqual(0, saver.wait(10), saver.stderr())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -16,6 +16,7 @@ using namespace platform;
 namespace {
 
 constexpr std::uint8_t kInk = 42;
+__extension__ typedef __int128 Wide;
 
 PixelClip Whole(const Surface& s) {
     return PixelClip{0, 0, s.width, s.height};
@@ -31,17 +32,17 @@ std::set<std::pair<int, int>> Inked(const Surface& s, std::uint8_t ink = kInk) {
 
 // Exact: the pixel centre lies within width / 2 of the segment.
 bool InsideWide(const WideSegment& g, int width, std::int64_t px, std::int64_t py) {
-    __int128 dx = g.x1 - g.x0, dy = g.y1 - g.y0;
-    __int128 ex = px - g.x0, ey = py - g.y0;
-    __int128 len2 = dx * dx + dy * dy;
-    __int128 dot = ex * dx + ey * dy;
-    __int128 w2 = static_cast<__int128>(width) * width;
+    Wide dx = g.x1 - g.x0, dy = g.y1 - g.y0;
+    Wide ex = px - g.x0, ey = py - g.y0;
+    Wide len2 = dx * dx + dy * dy;
+    Wide dot = ex * dx + ey * dy;
+    Wide w2 = static_cast<Wide>(width) * width;
     if (len2 == 0 || dot <= 0) return 4 * (ex * ex + ey * ey) <= w2;
     if (dot >= len2) {
-        __int128 fx = px - g.x1, fy = py - g.y1;
+        Wide fx = px - g.x1, fy = py - g.y1;
         return 4 * (fx * fx + fy * fy) <= w2;
     }
-    __int128 cross = dx * ey - dy * ex;
+    Wide cross = dx * ey - dy * ex;
     return 4 * cross * cross <= w2 * len2;
 }
 

@@ -1,0 +1,148 @@
+#include "frame/entry.h"
+
+#include "curves/saver_window.h"
+#include "frame/frame_strings.h"
+#include "settings/setup_dialog.h"
+
+UINT HelpRequestMessage = 0;
+HOOKPROC HelpFilterInstance = nullptr;
+HOOKPROC HelpFilterPrevious = nullptr;
+
+namespace {
+
+constexpr UINT kSaverClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
+constexpr LPCSTR kSaverClassName = "WindowsScreenSaverClass";
+constexpr UINT kProgramIcon = 102;
+constexpr UINT kSetupDialogTemplate = 2003;
+
+// The pen extension's registration entry: (flags, register).
+using RegisterPenAppProc = void (*)(WORD flags, BOOL doRegister);
+constexpr WORD kPenRegisterFlags = 1;
+
+// More parents than any dialog has: a broken chain must not loop forever.
+constexpr int kMaxParentSteps = 256;
+
+bool IsOneOf(LPCSTR text, LPCSTR a, LPCSTR b, LPCSTR c) {
+    return lstrcmpi(text, a) == 0 || lstrcmpi(text, b) == 0 || lstrcmpi(text, c) == 0;
+}
+
+} // namespace
+
+void ResetFrameEntry() {
+    HelpRequestMessage = 0;
+    HelpFilterInstance = nullptr;
+    HelpFilterPrevious = nullptr;
+    SaverWindow = 0;
+}
+
+LRESULT HELPMESSAGEFILTERHOOKFUNCTION(INT16 code, WPARAM wParam, LPARAM lParam) {
+    if (code < 0) return DefHookProc(code, wParam, lParam, &HelpFilterPrevious);
+    // Menus, scroll bars and other modal loops are none of the filter's
+    // business, and are not passed on either.
+    if (code > 0) return 0;
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_F1 &&
+        IsWindow(msg->hwnd)) {
+        // From the control with the focus up to the dialog box itself.
+        HWND target = msg->hwnd;
+        for (int step = 0; step < kMaxParentSteps; ++step) {
+            if ((static_cast<DWORD>(GetWindowLong(target, GWL_STYLE)) & WS_CHILD) == 0) break;
+            HWND parent = GetWindowWord(target, GWW_HWNDPARENT);
+            if (parent == 0) break;
+            target = parent;
+        }
+        PostMessage(target, HelpRequestMessage, 0, 0);
+        return 1;
+    }
+    return DefHookProc(code, wParam, lParam, &HelpFilterPrevious);
+}
+
+WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance) {
+    if (previousInstance != 0) return 0;
+
+    WNDCLASS wc{};
+    wc.style = kSaverClassStyle;
+    wc.lpfnWndProc = SCREENSAVERPROC;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = 0;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIcon(instance, kProgramIcon);
+    wc.hCursor = 0;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszMenuName = nullptr;
+    wc.lpszClassName = kSaverClassName;
+    if (RegisterClass(&wc) == 0) return 0;
+
+    SaverWindow = CreateWindowEx(WS_EX_TOPMOST, kSaverClassName, "", WS_POPUP | WS_VISIBLE, 0, 0,
+                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0,
+                                 instance, nullptr);
+    return SaverWindow != 0 ? 1 : 0;
+}
+
+INT16 RunSetupDialog(HINSTANCE instance, BOOL owned) {
+    DLGPROC proc = MakeProcInstance(SCREENSAVERCONFIGUREDIALOG, instance);
+    if (proc == nullptr) return 0;
+    HWND owner = owned ? GetActiveWindow() : 0;
+    if (PrepareSetupDialog(instance) != 0) {
+        SaverWindow = 0;
+        DialogBox(instance, kSetupDialogTemplate, owner, proc);
+    }
+    FreeProcInstance(proc);
+    return SETUP_EXIT_CODE;
+}
+
+INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandLine,
+                 INT16 showState) {
+    (void)showState;
+    FrameInstance = instance;
+
+    // Where there is a pen extension, register with it for the program's life.
+    RegisterPenAppProc penEntry = nullptr;
+    HANDLE penModule = static_cast<HANDLE>(GetSystemMetrics(SM_PENWINDOWS));
+    if (penModule != 0) {
+        penEntry =
+            reinterpret_cast<RegisterPenAppProc>(GetProcAddress(penModule, "RegisterPenApp"));
+    }
+    if (penEntry != nullptr) penEntry(kPenRegisterFlags, TRUE);
+
+    LoadString(instance, IDS_SAVER_SECTION, FrameStrings.saverSection,
+               sizeof FrameStrings.saverSection);
+    HelpRequestMessage = RegisterWindowMessage(FrameStrings.saverSection);
+
+    bool filterInstalled = false;
+    if (HelpRequestMessage != 0) {
+        HelpFilterInstance = MakeProcInstance(HELPMESSAGEFILTERHOOKFUNCTION, instance);
+        if (HelpFilterInstance != nullptr) {
+            HelpFilterPrevious = SetWindowsHook(WH_MSGFILTER, HelpFilterInstance);
+            filterInstalled = true;
+        }
+    }
+
+    if (commandLine == nullptr) commandLine = "";
+    INT16 exitCode;
+    if (IsOneOf(commandLine, "/s", "-s", "s")) {
+        exitCode = SAVER_EXIT_CODE;
+        if (CreateSaverWindow(instance, previousInstance)) {
+            MSG msg{};
+            while (GetMessage(&msg, 0, 0, 0) > 0) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+            exitCode = static_cast<INT16>(msg.wParam);
+        }
+    } else if (IsOneOf(commandLine, "/c", "-c", "c")) {
+        exitCode = RunSetupDialog(instance, TRUE);
+    } else {
+        exitCode = RunSetupDialog(instance, FALSE);
+    }
+
+    if (penEntry != nullptr) penEntry(kPenRegisterFlags, FALSE);
+
+    if (filterInstalled) {
+        UnhookWindowsHook(WH_MSGFILTER, HelpFilterInstance);
+        FreeProcInstance(HelpFilterInstance);
+        HelpFilterInstance = nullptr;
+        HelpFilterPrevious = nullptr;
+    }
+    return exitCode;
+}

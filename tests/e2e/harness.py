@@ -56,6 +56,10 @@ XServer(width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR)
     focused_window() -> id or None: the window with the keyboard focus.
     active_window() -> id or None: the desktop's active window (needs a
         window manager; falls back to focused_window()).
+    cursor_visible() -> bool: whether the pointer shape now shown has any
+        visible pixel (XFixes through ctypes; libXfixes comes with SDL).
+    grabs() -> (keyboard, pointer): True where another client holds that
+        device grabbed, found by trying to grab it and letting go at once.
     screenshot(source="auto") -> Image
         "xwd": `xwd -root -silent` (the server leaves the pointer out);
         "framebuffer": the server's framebuffer file, which has the software
@@ -86,6 +90,7 @@ XServer stops, and at interpreter exit.
 
 import atexit
 import collections
+import ctypes
 import os
 import shutil
 import signal as _signal
@@ -295,6 +300,76 @@ class DudProcess:
         self._err.close()
 
 
+class _XFixesCursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short),
+                ("width", ctypes.c_ushort), ("height", ctypes.c_ushort),
+                ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+class _Xlib:
+    """The few Xlib calls that no command-line tool offers."""
+
+    GRAB_SUCCESS = 0
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xfixes = ctypes.CDLL("libXfixes.so.3")
+        x11, xf = self.x11, self.xfixes
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_int, ctypes.c_ulong]
+        x11.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_int, ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong,
+                                     ctypes.c_ulong]
+        x11.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        xf.XFixesQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                            ctypes.POINTER(ctypes.c_int)]
+        xf.XFixesGetCursorImage.restype = ctypes.POINTER(_XFixesCursorImage)
+        xf.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+        self.d = x11.XOpenDisplay(display.encode())
+        if not self.d:
+            raise RuntimeError("cannot open display %s through Xlib" % display)
+        ev, err = ctypes.c_int(), ctypes.c_int()
+        if not xf.XFixesQueryExtension(self.d, ctypes.byref(ev), ctypes.byref(err)):
+            raise RuntimeError("the X server has no XFixes extension")
+        self.root = x11.XDefaultRootWindow(self.d)
+
+    def close(self):
+        if self.d:
+            self.x11.XCloseDisplay(self.d)
+            self.d = None
+
+    def cursor_visible(self):
+        image = self.xfixes.XFixesGetCursorImage(self.d)
+        if not image:
+            raise RuntimeError("XFixesGetCursorImage failed")
+        c = image.contents
+        visible = any((c.pixels[i] >> 24) & 0xFF for i in range(c.width * c.height))
+        self.x11.XFree(image)
+        return visible
+
+    def grabs(self):
+        async_mode, current_time = 1, 0
+        k = self.x11.XGrabKeyboard(self.d, self.root, 0, async_mode, async_mode, current_time)
+        if k == self.GRAB_SUCCESS:
+            self.x11.XUngrabKeyboard(self.d, current_time)
+        p = self.x11.XGrabPointer(self.d, self.root, 0, 0, async_mode, async_mode, 0, 0,
+                                  current_time)
+        if p == self.GRAB_SUCCESS:
+            self.x11.XUngrabPointer(self.d, current_time)
+        self.x11.XSync(self.d, 0)
+        return k != self.GRAB_SUCCESS, p != self.GRAB_SUCCESS
+
+
 class XServer:
     """A private Xvfb with helpers to drive and inspect it (see module doc)."""
 
@@ -308,6 +383,7 @@ class XServer:
         self._server = None
         self._procs = []
         self._tmp = None
+        self._xlib = None
         self.windir = None
 
     # ---- life ----
@@ -377,6 +453,9 @@ class XServer:
         for p in self._procs:
             p.close()
         self._procs = []
+        if self._xlib is not None:
+            self._xlib.close()
+            self._xlib = None
         if self._server is not None:
             _reap(self._server)
             self._server = None
@@ -504,6 +583,17 @@ class XServer:
             return int(out)
         except ValueError:
             return self.focused_window()
+
+    def _lib(self):
+        if self._xlib is None:
+            self._xlib = _Xlib(self.display)
+        return self._xlib
+
+    def cursor_visible(self):
+        return self._lib().cursor_visible()
+
+    def grabs(self):
+        return self._lib().grabs()
 
     # ---- pixels ----
     def screenshot(self, source="auto"):

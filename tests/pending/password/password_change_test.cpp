@@ -1,0 +1,273 @@
+// The Change Password dialog, driven by scripted keys on the headless backend.
+#include "frame/change_password.h"
+#include "frame/entry.h"
+#include "frame/frame_strings.h"
+#include "frame/password.h"
+#include "platform/backend/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Step = std::function<void()>;
+
+HWND g_dialog = 0;
+
+BOOL RecordingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) g_dialog = dialog;
+    return DLGCHANGEPASSWORD(dialog, msg, wParam, lParam);
+}
+
+std::string Text(HWND hwnd) {
+    char text[512] = {};
+    GetWindowText(hwnd, text, sizeof text);
+    return text;
+}
+
+// The texts of a window's children, for reading a message box.
+std::vector<std::string> ChildTexts(HWND hwnd) {
+    std::vector<std::string> texts;
+    for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        texts.push_back(Text(c));
+    return texts;
+}
+
+bool Shows(HWND hwnd, const std::string& text) {
+    for (const std::string& t : ChildTexts(hwnd))
+        if (t == text) return true;
+    return false;
+}
+
+std::string Normalized(std::string s) {
+    NormalizePassword(s.data());
+    return s;
+}
+
+class PasswordChangeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        backend_ = &platform::UseHeadless(640, 480, 1000);
+        char pattern[] = "/tmp/dud-change-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        setenv("DUD_WINDIR", dir_.c_str(), 1);
+        ResetFrameEntry();
+        FrameInstance = 1;
+        FrameStrings = {};
+        LoadFrameStrings();
+        ChangePasswordState = {};
+        g_dialog = 0;
+    }
+    void TearDown() override {
+        if (HelpFilterPrevious || HelpFilterInstance)
+            UnhookWindowsHook(WH_MSGFILTER, HELPMESSAGEFILTERHOOKFUNCTION);
+        unsetenv("DUD_WINDIR");
+        std::filesystem::remove_all(dir_);
+    }
+
+    void storePassword(const char* typed) {
+        char buffer[PasswordBufferBytes] = {};
+        lstrcpy(buffer, typed);
+        StorePassword(buffer);
+    }
+    std::string stored() {
+        char buffer[PasswordBufferBytes];
+        ReadStoredPassword(buffer);
+        return buffer;
+    }
+    std::string fileText() const {
+        std::ifstream in(dir_ + "/control.ini", std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // Runs the dialog; each step runs once it (or a message box over it) is
+    // idle. Fails the test when the dialog outlives its steps.
+    INT16 run(std::vector<Step> steps) {
+        std::size_t next = 0;
+        backend_->onIdle([&]() {
+            if (next < steps.size()) {
+                steps[next++]();
+                return true;
+            }
+            return false;
+        });
+        backend_->onStall([&]() {
+            ADD_FAILURE() << "the dialog did not end";
+            for (HWND a = GetActiveWindow(); a && a != g_dialog && IsWindow(a);
+                 a = GetActiveWindow())
+                EndDialog(a, -1);
+            EndDialog(g_dialog, -1);
+        });
+        INT16 result = DialogBox(1, IDD_CHANGE_PASSWORD_DIALOG, 0, RecordingProc);
+        EXPECT_EQ(next, steps.size()) << "the dialog ended before all steps ran";
+        return result;
+    }
+
+    Step typing(const std::string& text) {
+        return [this, text] { backend_->type(text); };
+    }
+    Step pressing(WORD vk) {
+        return [this, vk] { backend_->key(vk); };
+    }
+    HWND item(INT16 id) const { return GetDlgItem(g_dialog, id); }
+    bool enabled(INT16 id) const { return IsWindowEnabled(item(id)) != 0; }
+    WORD defaultId() const {
+        return LOWORD(static_cast<DWORD>(SendMessage(g_dialog, DM_GETDEFID, 0, 0)));
+    }
+    INT16 length(INT16 id) const { return GetWindowTextLength(item(id)); }
+
+    // Expects a message box with this text and caption over the dialog, and
+    // closes it with Enter.
+    Step expectingMessage(const char* text, const char* caption) {
+        return [this, text, caption] {
+            HWND box = GetActiveWindow();
+            ASSERT_NE(box, g_dialog) << "no message box";
+            EXPECT_EQ(Text(box), caption);
+            EXPECT_TRUE(Shows(box, text)) << text;
+            backend_->key(VK_RETURN);
+        };
+    }
+
+    platform::HeadlessBackend* backend_ = nullptr;
+    std::string dir_;
+};
+
+TEST_F(PasswordChangeTest, FirstPasswordKeepsOkOffAndCancelDefaultUntilTheNewFieldHasText) {
+    INT16 result = run({
+        [&] {
+            EXPECT_EQ(Text(g_dialog), "Change Password");
+            EXPECT_FALSE(enabled(IDC_OLD_PASSWORD));
+            EXPECT_FALSE(enabled(IDC_OLD_LABEL));
+            EXPECT_TRUE(enabled(IDC_NEW_PASSWORD));
+            EXPECT_TRUE(enabled(IDC_RETYPE_PASSWORD));
+            EXPECT_FALSE(enabled(IDOK));
+            EXPECT_EQ(defaultId(), IDCANCEL);
+            EXPECT_EQ(GetFocus(), item(IDC_NEW_PASSWORD));
+        },
+        typing("n"),
+        [&] {
+            EXPECT_TRUE(enabled(IDOK));
+            EXPECT_EQ(defaultId(), IDOK);
+        },
+        pressing(VK_BACK),
+        [&] {
+            EXPECT_FALSE(enabled(IDOK));
+            EXPECT_EQ(defaultId(), IDCANCEL);
+        },
+        typing("NewPass"),
+        pressing(VK_TAB),
+        typing("nEWpASS"),
+        [&] { EXPECT_TRUE(enabled(IDOK)) << "the retyped field changes nothing"; },
+        pressing(VK_RETURN),
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(stored(), Normalized("NEWPASS"));
+    EXPECT_EQ(fileText().find("ewPass"), std::string::npos);
+}
+
+TEST_F(PasswordChangeTest, MismatchEmptiesBothNewFieldsAndKeepsTheDialogOpen) {
+    INT16 result = run({
+        typing("abc"),
+        pressing(VK_RETURN), // the retyped field is empty
+        expectingMessage(FrameStrings.mismatchText, "Change Password"),
+        [&] {
+            EXPECT_EQ(length(IDC_NEW_PASSWORD), 0);
+            EXPECT_EQ(length(IDC_RETYPE_PASSWORD), 0);
+            EXPECT_EQ(GetFocus(), item(IDC_NEW_PASSWORD));
+            EXPECT_TRUE(IsWindow(g_dialog));
+        },
+        typing("abc"),
+        pressing(VK_TAB),
+        typing("abd"),
+        pressing(VK_RETURN),
+        expectingMessage(FrameStrings.mismatchText, "Change Password"),
+        pressing(VK_ESCAPE),
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(fileText().find("Password"), std::string::npos) << "Cancel stores nothing";
+}
+
+TEST_F(PasswordChangeTest, StoredPasswordKeepsTheNewFieldsOffUntilTheOldFieldHasText) {
+    storePassword("old");
+    INT16 result = run({
+        [&] {
+            EXPECT_TRUE(enabled(IDC_OLD_PASSWORD));
+            EXPECT_TRUE(enabled(IDC_OLD_LABEL));
+            for (INT16 id :
+                 {IDC_NEW_PASSWORD, IDC_NEW_LABEL, IDC_RETYPE_PASSWORD, IDC_RETYPE_LABEL})
+                EXPECT_FALSE(enabled(id)) << id;
+            EXPECT_TRUE(enabled(IDOK));
+            EXPECT_EQ(defaultId(), IDOK);
+            EXPECT_EQ(GetFocus(), item(IDC_OLD_PASSWORD));
+        },
+        typing("o"),
+        [&] {
+            for (INT16 id :
+                 {IDC_NEW_PASSWORD, IDC_NEW_LABEL, IDC_RETYPE_PASSWORD, IDC_RETYPE_LABEL})
+                EXPECT_TRUE(enabled(id)) << id;
+        },
+        pressing(VK_BACK),
+        [&] { EXPECT_FALSE(enabled(IDC_NEW_PASSWORD)); },
+        pressing(VK_ESCAPE),
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(stored(), Normalized("old"));
+}
+
+TEST_F(PasswordChangeTest, WrongOldPasswordEmptiesAllThreeFields) {
+    storePassword("old");
+    for (const char* wrong : {"olde", ""}) {
+        std::vector<Step> steps;
+        if (*wrong) steps.push_back(typing(wrong));
+        steps.push_back(pressing(VK_TAB));
+        steps.push_back(typing("new"));
+        steps.push_back(pressing(VK_TAB));
+        steps.push_back(typing("new"));
+        steps.push_back(pressing(VK_RETURN));
+        steps.push_back(expectingMessage(FrameStrings.oldPasswordWrongText, "Change Password"));
+        steps.push_back([&] {
+            for (INT16 id : {IDC_OLD_PASSWORD, IDC_NEW_PASSWORD, IDC_RETYPE_PASSWORD})
+                EXPECT_EQ(length(id), 0) << id;
+            EXPECT_EQ(GetFocus(), item(IDC_OLD_PASSWORD));
+            EXPECT_FALSE(enabled(IDC_NEW_PASSWORD));
+        });
+        steps.push_back(pressing(VK_ESCAPE));
+        EXPECT_EQ(run(steps), 0) << wrong;
+        EXPECT_EQ(stored(), Normalized("old")) << wrong;
+    }
+}
+
+TEST_F(PasswordChangeTest, RightOldPasswordInOtherCaseAndNewTextsDifferingInCaseAreAccepted) {
+    storePassword("Old\xE9");
+    INT16 result = run({typing("oLD\xC3\x89"), pressing(VK_TAB), typing("Fresh"), pressing(VK_TAB),
+                        typing("fRESH"), pressing(VK_RETURN)});
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(stored(), Normalized("FRESH"));
+}
+
+TEST_F(PasswordChangeTest, EmptyNewPasswordWithTheRightOldOneStoresTheEmptyPassword) {
+    storePassword("old");
+    EXPECT_EQ(run({typing("old"), pressing(VK_RETURN)}), 1);
+    EXPECT_EQ(stored(), "");
+    EXPECT_NE(fileText().find("Password="), std::string::npos);
+}
+
+TEST_F(PasswordChangeTest, FieldsTakeAtMost20Characters) {
+    storePassword("old");
+    INT16 result =
+        run({typing("abcdefghijklmnopqrstuvwxyz"),
+             [&] { EXPECT_EQ(length(IDC_OLD_PASSWORD), PasswordMaxChars); }, pressing(VK_ESCAPE)});
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace

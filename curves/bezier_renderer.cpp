@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
+SegmentPaletteStepProc SegmentPaletteStep = PaletteTick;
+
 namespace {
 constexpr WORD kMaxDegree = 16;
 }
@@ -79,7 +81,7 @@ void RenderCurve(const POINT* points) {
     if (scene.symmetry == 1) {
         for (INT16 i = 0; i < scene.beziers; i = static_cast<INT16>(i + 2)) {
             FlattenBezier(hdc, points + i, 4, 3);
-            PaletteTick(SaverCanvas.palette, scene.paletteTickInterval);
+            SegmentPaletteStep(SaverCanvas.palette, scene.paletteTickInterval);
         }
         return;
     }
@@ -95,7 +97,7 @@ void RenderCurve(const POINT* points) {
         }
         for (INT16 i = 0; i < scene.beziers; i = static_cast<INT16>(i + 2)) {
             FlattenBezier(hdc, turned + i, 4, 3);
-            PaletteTick(SaverCanvas.palette, scene.paletteTickInterval);
+            SegmentPaletteStep(SaverCanvas.palette, scene.paletteTickInterval);
         }
     }
 }

@@ -8,6 +8,12 @@
 constexpr int kFlattenSteps = 24;
 constexpr float kInterpolationScale = 1.0f / 24.0f;
 
+struct PaletteState;
+// The palette step offered after every segment: PaletteTick unless a test
+// puts its own in place.
+using SegmentPaletteStepProc = void (*)(PaletteState* state, DWORD intervalMs);
+extern SegmentPaletteStepProc SegmentPaletteStep;
+
 // Draws a frame from a control-point array with the pen selected in the
 // saver canvas's device context.
 void RenderCurve(const POINT* points);

@@ -2,6 +2,7 @@
 // scene tick per timer message and the teardown at destruction.
 #include "curves/saver_window.h"
 
+#include "curves/bezier_renderer.h"
 #include "curves/curve_scene.h"
 #include "curves/next_random.h"
 #include "curves/saver_canvas.h"
@@ -86,4 +87,5 @@ void ResetSaverWindow() {
     drawingSetUp = false;
     SaverCanvas = SaverCanvasRecord{};
     CurveScene = CurveSceneRecord{};
+    SegmentPaletteStep = PaletteTick;
 }

@@ -157,8 +157,11 @@ void AnimatePalette(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY
         e.peRed = entries[n].peRed;
         e.peGreen = entries[n].peGreen;
         e.peBlue = entries[n].peBlue;
+        // The palette is live, so its slot is its own while the slot's
+        // holder record names it.
         std::int16_t slot = p->slots[i];
-        if (slot >= 0 && !IsStaticSlot(slot) && SlotHeld(slot))
+        if (slot >= 0 && !IsStaticSlot(slot) &&
+            Slots().owners[static_cast<std::size_t>(slot)].palette == p)
             SetHardwareColour(slot, e.peRed, e.peGreen, e.peBlue);
     }
 }

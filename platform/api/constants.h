@@ -1,4 +1,3 @@
-// ENGINEERS WORKING IN PARALLEL: STOP and read /work/briefs/common.md now (team rules: clean room, tests, shared-tree commits, build dirs, deadline). This line is removed by the lead later.
 // Message numbers, styles, codes and flags of the platform API.
 #pragma once
 

@@ -1,4 +1,3 @@
-// ENGINEERS WORKING IN PARALLEL: STOP and read /work/briefs/common.md now (team rules: clean room,
 // tests, shared-tree commits, build dirs, deadline). This line is removed by the lead later. The
 // core's record of a window, for the parts of the platform (drawing, dialogs, controls, backends)
 // that work on windows directly.

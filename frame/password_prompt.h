@@ -1,4 +1,3 @@
-// ENGINEERS WORKING IN PARALLEL: STOP and read /work/briefs/common.md now (team rules: clean room,
 // tests, shared-tree commits, build dirs, deadline). This line is removed by the lead later. The
 // password check that decides whether input may end the saver, and the procedures of the password
 // prompt and the wrong-password notice.

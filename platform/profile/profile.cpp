@@ -4,6 +4,7 @@
 #include "platform/profile/profile.h"
 
 #include "platform/platform.h"
+#include "platform/text/ansi_case.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,8 +37,9 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-char FoldCase(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+// Names compare without regard to case in the platform's character set.
+BYTE FoldCase(char c) {
+    return AnsiUpperByte(static_cast<BYTE>(c));
 }
 
 bool SameName(std::string_view a, std::string_view b) {

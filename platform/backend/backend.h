@@ -13,17 +13,17 @@ namespace platform {
 struct BackendEvent {
     enum class Type {
         None,
-        KeyDown,     // vk, repeat
-        KeyUp,       // vk
-        Text,        // text: UTF-8 of typed characters
-        MouseMove,   // x, y in screen pixels
-        ButtonDown,  // button 0 left, 1 right, 2 middle; x, y
-        ButtonUp,    // button; x, y
-        FocusGained, // window
-        FocusLost,   // window
+        KeyDown,      // vk, repeat
+        KeyUp,        // vk
+        Text,         // text: UTF-8 of typed characters
+        MouseMove,    // x, y in screen pixels
+        ButtonDown,   // button 0 left, 1 right, 2 middle; x, y
+        ButtonUp,     // button; x, y
+        FocusGained,  // window
+        FocusLost,    // window
         CloseRequest, // window: the desktop asks the window to close
-        Exposed,     // window must be presented again
-        Quit,        // a termination signal or the end of the session
+        Exposed,      // window must be presented again
+        Quit,         // a termination signal or the end of the session
     };
     Type type = Type::None;
     int window = 0; // backend window id, 0 when none applies
@@ -40,8 +40,9 @@ struct BackendWindowSpec {
     std::string title;                       // UTF-8
     bool fullscreen = false;                 // borderless, covers the primary display
     bool topmost = false;
-    bool decorated = true;                   // the desktop draws its frame and caption
-    int modalFor = 0;                        // backend window to stay in front of, 0 none
+    bool decorated = true;       // the desktop draws its frame and caption
+    int modalFor = 0;            // backend window to stay in front of, 0 none
+    unsigned long stackOver = 0; // another program's window to stay in front of
 };
 
 class Backend {
@@ -77,6 +78,15 @@ class Backend {
     // Waits until an event is pending or the clock reaches untilTick (a tick
     // count); waitForever ignores untilTick.
     virtual void waitEvent(std::uint32_t untilTick, bool waitForever) = 0;
+
+    // The desktop's active window when it belongs to another program: its
+    // native id and its client area in screen pixels. False when there is
+    // none or the desktop does not say.
+    struct ForeignWindow {
+        unsigned long id = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    virtual bool activeForeignWindow(ForeignWindow*) { return false; }
 };
 
 Backend& CurrentBackend();

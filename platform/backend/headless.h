@@ -35,6 +35,11 @@ class HeadlessBackend : public Backend {
     void showCursor(bool show) override { cursorShown_ = show; }
     bool pollEvent(BackendEvent* event) override;
     void waitEvent(std::uint32_t untilTick, bool waitForever) override;
+    bool activeForeignWindow(ForeignWindow* out) override {
+        if (foreign_.id == 0) return false;
+        *out = foreign_;
+        return true;
+    }
 
     // ---- for tests and tools ----
     // Queues an event that becomes pending at the given tick (default: now).
@@ -52,6 +57,8 @@ class HeadlessBackend : public Backend {
     // events. When it answers false it is removed.
     void onIdle(std::function<bool()> callback);
     void setTick(std::uint32_t tick) { now_ = tick; }
+    // Another program's window that the desktop reports as active (id 0: none).
+    void setForeignActive(const ForeignWindow& w) { foreign_ = w; }
     void advance(std::uint32_t ms) { now_ += ms; }
 
     // A wait with no timer, no queued event and no idle callback can never
@@ -85,6 +92,7 @@ class HeadlessBackend : public Backend {
     std::deque<Timed> events_;
     std::vector<std::function<bool()>> idle_;
     std::function<void()> stall_;
+    ForeignWindow foreign_;
 };
 
 // Installs a fresh headless backend with the platform core reset, and answers

@@ -10,7 +10,30 @@ HWND g_focus = 0;
 bool g_appActive = false;
 
 bool CanActivate(Window* w) {
-    return w && !w->isChild() && w->visible() && !w->destroying && w->handle != DesktopHandle();
+    return w && !w->isChild() && w->visible() && !w->destroying && w->handle != DesktopHandle() &&
+           !IsForeign(w);
+}
+
+HWND g_foreign = 0;
+
+// Another program's active window, as a record our windows can be owned by.
+HWND ForeignActiveWindow() {
+    if (!HasBackend()) return 0;
+    Backend::ForeignWindow fw;
+    if (!CurrentBackend().activeForeignWindow(&fw) || fw.id == 0) return 0;
+    Window* w = FindWindowRecord(g_foreign);
+    if (!w || w->foreignId != fw.id) {
+        auto record = std::make_unique<Window>();
+        record->className = "#foreign";
+        record->style = WS_POPUP | WS_VISIBLE;
+        record->foreignId = fw.id;
+        g_foreign = AllocateWindow(std::move(record));
+        w = FindWindowRecord(g_foreign);
+        if (!w) return 0;
+    }
+    w->rect = RECT{static_cast<INT16>(fw.x), static_cast<INT16>(fw.y),
+                   static_cast<INT16>(fw.x + fw.width), static_cast<INT16>(fw.y + fw.height)};
+    return g_foreign;
 }
 
 void SetAppActive(bool active, HWND window) {
@@ -103,18 +126,30 @@ void ResetActivation() {
     g_active = 0;
     g_focus = 0;
     g_appActive = false;
+    g_foreign = 0;
+}
+
+bool IsForeign(const Window* w) {
+    return w && w->foreignId != 0;
+}
+
+HWND ActiveHandle() {
+    return FindWindowRecord(g_active) ? g_active : 0;
 }
 
 } // namespace platform
 
 using namespace platform;
 
+// When no window of ours is active, the desktop's active window is another
+// program's; the setup dialog started from a settings panel is owned by it.
 HWND GetActiveWindow() {
-    return FindWindowRecord(g_active) ? g_active : 0;
+    if (HWND h = ActiveHandle()) return h;
+    return ForeignActiveWindow();
 }
 
 HWND SetActiveWindow(HWND hwnd) {
-    HWND old = GetActiveWindow();
+    HWND old = ActiveHandle();
     Window* w = FindWindowRecord(hwnd);
     Window* top = TopLevelOf(w);
     if (!top) return 0;

@@ -44,6 +44,10 @@ bool ActivateWindow(HWND hwnd, WPARAM how);
 // Keeps the records straight when a window goes away or is hidden.
 void WindowGoingAway(HWND hwnd);
 HWND KeyTarget();
+// The active window of ours, or 0.
+HWND ActiveHandle();
+// The record that stands for another program's window, or null.
+bool IsForeign(const Window* w);
 // Tells the window under the pointer that it is there now.
 void PointerWindowChanged();
 

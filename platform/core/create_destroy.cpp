@@ -109,7 +109,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
             spec.topmost = (exStyle & WS_EX_TOPMOST) != 0;
             spec.fullscreen = (style & WS_POPUP) && CoversScreen(*self);
             spec.decorated = false; // the frame is ours, drawn into the surface
-            if (Window* owner = FindWindowRecord(self->owner)) {
+            if (Window* owner = FindWindowRecord(self->owner); owner && IsForeign(owner)) {
+                spec.stackOver = owner->foreignId;
+            } else if (owner) {
                 Window* host = owner->displayHost ? FindWindowRecord(owner->displayHost) : owner;
                 spec.modalFor = host ? host->backendWindow : 0;
             }

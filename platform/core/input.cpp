@@ -157,7 +157,7 @@ void ButtonEvent(int button, bool down, POINT pt) {
             }
             return;
         }
-        if (down && top->handle != GetActiveWindow()) ActivateWindow(top->handle, WA_CLICKACTIVE);
+        if (down && top->handle != ActiveHandle()) ActivateWindow(top->handle, WA_CLICKACTIVE);
         if (!FindWindowRecord(target)) return;
         if (down && target == top->handle && InNonClient(top, pt)) {
             if (NonClient().mouseDown && NonClient().mouseDown(top, pt)) g_ncTracking = top->handle;
@@ -186,7 +186,7 @@ void ButtonEvent(int button, bool down, POINT pt) {
 }
 
 void FocusLost() {
-    HWND active = GetActiveWindow();
+    HWND active = ActiveHandle();
     if (!active) return;
     // The desktop took the focus. A window that refuses to be deactivated
     // (the saver) comes straight back to the front and keeps the input.
@@ -206,7 +206,7 @@ void FocusLost() {
 
 void FocusGained(int backendWindow) {
     Window* w = TopLevelByBackend(backendWindow);
-    if (!w || GetActiveWindow()) return;
+    if (!w || ActiveHandle()) return;
     // The topmost enabled window shown in that backend window.
     HWND pick = w->enabled() ? w->handle : 0;
     for (HWND h : TopLevelOrder()) {

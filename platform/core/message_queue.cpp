@@ -84,13 +84,14 @@ bool PostToQueue(const MSG& msg) {
 
 bool PostToQueueFront(const MSG& msg) {
     auto& q = Queue();
-    if (q.size() >= kQueueLimit)
-        return false;
+    if (q.size() >= kQueueLimit) return false;
     q.push_front(msg);
     return true;
 }
 
-bool QueueIsEmpty() { return Queue().empty(); }
+bool QueueIsEmpty() {
+    return Queue().empty();
+}
 
 void DropMessagesFor(HWND hwnd) {
     auto& q = Queue();

@@ -29,7 +29,7 @@ void DrawFrame(Window* w) {
     if (!w->ncDirty) return;
     w->ncDirty = false;
     if (NonClient().paint && (w->ncLeft || w->ncTop || w->ncRight || w->ncBottom)) {
-        Window* top = FindWindowRecord(GetActiveWindow());
+        Window* top = FindWindowRecord(ActiveHandle());
         NonClient().paint(w, top == w);
         MarkDirty(w);
     }

@@ -52,6 +52,9 @@ struct Window {
     int backendWindow = 0; // 0 when composited into the owner's backend window
     HWND displayHost = 0;  // the top-level window whose backend window shows it
     std::unique_ptr<WindowExtension> extension;
+    // Another program's window on the desktop, known by its native id: it
+    // can own our windows (which then stay in front of it) and nothing else.
+    unsigned long foreignId = 0;
 
     bool isChild() const { return (style & WS_CHILD) != 0; }
     bool visible() const { return (style & WS_VISIBLE) != 0; }

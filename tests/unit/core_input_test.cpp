@@ -201,3 +201,38 @@ TEST_F(Input, TerminationRequestDestroysTheWindowsAndEndsTheLoop) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ForeignOwner, TheDesktopsActiveWindowOwnsOurWindowWithoutBeingActivated) {
+    auto& backend = platform::UseHeadless(800, 600, 0);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hInstance = 1;
+    wc.lpszClassName = "Plain";
+    RegisterClass(&wc);
+    EXPECT_EQ(GetActiveWindow(), 0); // nothing of ours, and the desktop says nothing
+    backend.setForeignActive({0x2a00007, 100, 50, 400, 300});
+    HWND foreign = GetActiveWindow();
+    ASSERT_NE(foreign, 0);
+    RECT r;
+    GetWindowRect(foreign, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.bottom, 350);
+    POINT p{10, 10};
+    ClientToScreen(foreign, &p);
+    EXPECT_EQ(p.x, 110);
+    HWND dlg = CreateWindowEx(0, "Plain", "", WS_POPUP | WS_VISIBLE, 120, 70, 50, 40, foreign, 0, 1,
+                              nullptr);
+    ASSERT_NE(dlg, 0);
+    const auto* shown = backend.window(platform::FindWindowRecord(dlg)->backendWindow);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->spec.stackOver, 0x2a00007u);
+    EXPECT_EQ(GetActiveWindow(), dlg);
+    DestroyWindow(dlg);
+    // Our window went; the other program's window is not ours to activate.
+    EXPECT_EQ(GetActiveWindow(), foreign);
+    EXPECT_TRUE(IsWindow(foreign));
+}
+
+} // namespace

@@ -1,4 +1,17 @@
 // Internals of the profile (INI) file calls, for the platform and its tests.
+//
+// How the calls read a file: section and key names compare without regard to
+// case; only the first section of a name and the first line of a key count;
+// lines without "=" and comment lines (";") are skipped; values lose their
+// surrounding blanks. GetPrivateProfileInt skips blanks, then reads the digits
+// that follow as an unsigned number kept to 16 bits: "70000" reads as 4464,
+// and text that starts with anything else, a sign included, reads as 0
+// ("-5", "+5", "abc"); only an absent key gives the default.
+//
+// How they write: only the changed line (or one added line at the end of its
+// section, or a new section at the end of the file) differs; the file's line
+// endings and a missing final newline stay. Names or texts that would break
+// the line ("\n", "\r", "=" or "]" in a name) are refused.
 #pragma once
 
 #include <string>

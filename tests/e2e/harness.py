@@ -22,9 +22,9 @@ Typical use:
     # leaving the block kills every process it started and the server
 
 XServer(width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR)
-    Starts `Xvfb :N -screen 0 WxHxD -nolisten tcp -noreset -fbdir DIR` on the
-    first free display number from 90 up (or the given one) and waits until
-    it answers. -noreset matters: without it the server resets, pointer
+    Starts `Xvfb [:N] -screen 0 WxHxD -nolisten tcp -noreset -fbdir DIR
+    -displayfd FD` on the given display number or, by default, on the first
+    free one that the server finds itself, and waits until it answers. -noreset matters: without it the server resets, pointer
     included, each time its last client leaves. The root window is painted
     root_colour (default ROOT_COLOUR, a mid blue, so that a black saver shows
     against it; None leaves the server's black) and given the usual arrow
@@ -92,10 +92,12 @@ import atexit
 import collections
 import ctypes
 import os
+import select
 import shutil
 import signal as _signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -403,36 +405,53 @@ class XServer:
         self._fbdir = os.path.join(self._tmp, "fb")
         os.mkdir(self.windir)
         os.mkdir(self._fbdir)
-        numbers = [self._wanted] if self._wanted is not None else range(90, 400)
-        for n in numbers:
-            if self._try_display(int(n)):
+        with open(os.path.join(self._tmp, "xvfb.log"), "wb") as log:
+            if self._launch(log):
                 return self
         self.stop()
-        raise RuntimeError("could not start Xvfb on any free display")
+        raise RuntimeError("could not start Xvfb; see its log above")
 
-    def _display_free(self, n):
-        return not (os.path.exists("/tmp/.X%d-lock" % n)
-                    or os.path.exists("/tmp/.X11-unix/X%d" % n))
-
-    def _try_display(self, n):
-        if not self._display_free(n):
-            return False
-        log = open(os.path.join(self._tmp, "xvfb-%d.log" % n), "wb")
+    def _launch(self, log):
+        # -displayfd lets the server take the first free display number
+        # itself, which no check made from here beforehand can do safely
+        # when several test runs start servers at once.
         screen = "%dx%dx%d" % (self.width, self.height, self.depth)
-        server = subprocess.Popen(
-            ["Xvfb", ":%d" % n, "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
-             "-fbdir", self._fbdir],
-            stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        read_end, write_end = os.pipe()
+        args = ["Xvfb"]
+        if self._wanted is not None:
+            args.append(":%d" % int(self._wanted))
+        args += ["-screen", "0", screen, "-nolisten", "tcp", "-noreset", "-fbdir", self._fbdir,
+                 "-displayfd", str(write_end)]
+        server = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                  pass_fds=(write_end,))
+        os.close(write_end)
         _LIVE.append(server)
-        self.display = ":%d" % n
-        ok = wait_until(lambda: server.poll() is not None or self._answers(), timeout=10)
-        if ok and server.poll() is None:
-            self._server = server
-            self._dress_root()
-            return True
-        _reap(server)
-        self.display = None
-        return False
+        number = b""
+        deadline = time.monotonic() + 15
+        with os.fdopen(read_end, "rb", buffering=0) as pipe:
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                ready, _, _ = select.select([pipe], [], [], 0.1)
+                if ready:
+                    chunk = pipe.read(16)
+                    if not chunk:
+                        break
+                    number += chunk
+        if not number.strip().isdigit() or server.poll() is not None:
+            _reap(server)
+            sys.stderr.buffer.write(open(log.name, "rb").read())
+            return False
+        self.display = ":%d" % int(number)
+        if not wait_until(self._answers, timeout=10):
+            _reap(server)
+            self.display = None
+            return False
+        self._server = server
+        self._dress_root()
+        # A connection opened while another client has the pointer hidden
+        # and grabbed gets no cursor image after that client leaves; one
+        # opened from the start keeps working.
+        self._lib().cursor_visible()
+        return True
 
     def _dress_root(self):
         if not have_tools("xsetroot"):
@@ -590,7 +609,12 @@ class XServer:
         return self._xlib
 
     def cursor_visible(self):
-        return self._lib().cursor_visible()
+        try:
+            return self._lib().cursor_visible()
+        except RuntimeError:
+            self._xlib.close()
+            self._xlib = None
+            return self._lib().cursor_visible()
 
     def grabs(self):
         return self._lib().grabs()

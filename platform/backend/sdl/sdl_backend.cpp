@@ -17,6 +17,7 @@
 #include "platform/backend/backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -130,6 +131,62 @@ bool UseTexturePath() {
     const char* mode = std::getenv("DUD_SDL_PRESENT");
     return mode && std::strcmp(mode, "texture") == 0;
 }
+
+// The pointer, read live from the X server. SDL answers a cached position
+// for the global pointer on X11 until a raw device event arrives, which
+// warps by other programs never send. Loaded at run time from the library
+// that SDL itself uses, so nothing is linked for it; answers false where
+// there is no X11.
+class X11Pointer {
+  public:
+    ~X11Pointer() {
+        if (display_ && closeDisplay_) closeDisplay_(display_);
+        if (lib_) dlclose(lib_);
+    }
+
+    bool query(int* x, int* y) {
+        if (!ready_ && !tried_) open();
+        if (!ready_) return false;
+        unsigned long root = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned int mask = 0;
+        if (!queryPointer_(display_, root_, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+        *x = rx;
+        *y = ry;
+        return true;
+    }
+
+  private:
+    using OpenDisplay = void* (*)(const char*);
+    using CloseDisplay = int (*)(void*);
+    using DefaultRoot = unsigned long (*)(void*);
+    using QueryPointer = int (*)(void*, unsigned long, unsigned long*, unsigned long*, int*, int*,
+                                 int*, int*, unsigned int*);
+
+    void open() {
+        tried_ = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::strcmp(driver, "x11") != 0) return;
+        lib_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!lib_) return;
+        auto openDisplay = reinterpret_cast<OpenDisplay>(dlsym(lib_, "XOpenDisplay"));
+        closeDisplay_ = reinterpret_cast<CloseDisplay>(dlsym(lib_, "XCloseDisplay"));
+        auto defaultRoot = reinterpret_cast<DefaultRoot>(dlsym(lib_, "XDefaultRootWindow"));
+        queryPointer_ = reinterpret_cast<QueryPointer>(dlsym(lib_, "XQueryPointer"));
+        if (!openDisplay || !closeDisplay_ || !defaultRoot || !queryPointer_) return;
+        display_ = openDisplay(nullptr);
+        if (!display_) return;
+        root_ = defaultRoot(display_);
+        ready_ = true;
+    }
+
+    bool tried_ = false, ready_ = false;
+    void* lib_ = nullptr;
+    void* display_ = nullptr;
+    unsigned long root_ = 0;
+    CloseDisplay closeDisplay_ = nullptr;
+    QueryPointer queryPointer_ = nullptr;
+};
 
 class SdlBackend final : public Backend {
   public:
@@ -253,7 +310,7 @@ class SdlBackend final : public Backend {
 
     void getCursorPos(int* x, int* y) override {
         int gx = 0, gy = 0;
-        SDL_GetGlobalMouseState(&gx, &gy);
+        if (!pointer_.query(&gx, &gy)) SDL_GetGlobalMouseState(&gx, &gy);
         if (x) *x = gx - origin_.x;
         if (y) *y = gy - origin_.y;
     }
@@ -488,6 +545,7 @@ class SdlBackend final : public Backend {
 
     SDL_Rect origin_{0, 0, 1, 1};
     bool texturePath_;
+    X11Pointer pointer_;
     std::map<int, Win> windows_;
     std::map<int, int> owner_; // SDL window id -> backend window id
     int grabbed_ = 0;

@@ -128,7 +128,7 @@ Place Locate(const std::vector<Line>& lines, std::string_view section, const cha
                 p.sectionEnd = i;
                 return p;
             }
-            if (SameName(name, section)) {
+            if (SameName(name, Trim(section))) {
                 p.section = i;
                 p.lastContent = i;
             }

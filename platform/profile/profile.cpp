@@ -64,7 +64,18 @@ struct Line {
     std::string_view ending;
 };
 
+// A byte-order mark that an editor put at the start; kept, but not taken as
+// part of the first line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view WithoutMark(std::string_view data) {
+    if (data.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        data.remove_prefix(kByteOrderMark.size());
+    return data;
+}
+
 std::vector<Line> SplitLines(std::string_view data) {
+    data = WithoutMark(data);
     std::vector<Line> lines;
     std::size_t start = 0;
     while (start < data.size()) {
@@ -429,6 +440,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR f
 
     std::string out;
     out.reserve(data.size() + 64);
+    out.append(data.substr(0, data.size() - WithoutMark(data).size()));
     auto append = [&](int from, int to) { // lines [from, to) unchanged
         for (int i = from; i < to; ++i) {
             out.append(lines[i].text);

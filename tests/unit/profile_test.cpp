@@ -231,6 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"DeleteAbsentKeyChangesNothing", "[a]\nk=1", "a", "q", nullptr, "[a]\nk=1"},
         WriteCase{"DeleteSection", "[a]\nk=1\n[b]\nx=2\n[c]\n", "B", nullptr, nullptr,
                   "[a]\nk=1\n[c]\n"},
+        WriteCase{"ByteOrderMarkKept", "\xEF\xBB\xBF[a]\r\nk=1\r\n", "a", "k", "2",
+                  "\xEF\xBB\xBF[a]\r\nk=2\r\n"},
         WriteCase{"SameValueChangesNothing", "[a]\r\nk = 1", "a", "k", "1", "[a]\r\nk = 1"}),
     [](const ::testing::TestParamInfo<WriteCase>& p) { return std::string(p.param.name); });
 

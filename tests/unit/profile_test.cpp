@@ -104,7 +104,8 @@ TEST_F(ProfileTest, ReadsHandEditedAndForeignFiles) {
                        "[screensaver.bez]\r\n"
                        "Symetry=8\r\n"
                        "Beziers=11\r\n"
-                       "[\xC9cran]\n"
+                       "[\xC9"
+                       "cran]\n"
                        "\xC0=accented\n"
                        "[ScreenSaver]\n"
                        "Password=SECRET#tail\n"
@@ -119,7 +120,10 @@ TEST_F(ProfileTest, ReadsHandEditedAndForeignFiles) {
     EXPECT_EQ(Get("ScreenSaver.Bez", "Symetry"), "dflt");
     EXPECT_EQ(Get("ScreenSaver.Bez", "Tweak"), "");
     EXPECT_EQ(Get("ScreenSaver.Bez", "no equals sign here"), "dflt");
-    EXPECT_EQ(Get("\xE9CRAN", "\xE0"), "accented"); // case folds in the 8-bit character set
+    EXPECT_EQ(Get("\xE9"
+                  "CRAN",
+                  "\xE0"),
+              "accented"); // case folds in the 8-bit character set
     EXPECT_EQ(Get("ScreenSaver", "Password"), "SECRET");
     EXPECT_EQ(Get("ScreenSaver", "Long"), std::string(255, 'v'));
     EXPECT_EQ(Get("Missing", "Beziers", nullptr), "");

@@ -5,6 +5,7 @@
 #include "platform/core/window.h"
 #include "platform/gdi/hardware_palette.h"
 #include "platform/gdi/lines.h"
+#include "platform/gdi/palettes.h"
 
 #include <array>
 
@@ -22,6 +23,8 @@ struct ObjectTable {
     // stale for as long as possible before it is given out again.
     int cursor = 0;
     std::array<HGDIOBJ, DEFAULT_PALETTE + 1> stock{};
+    // Live objects that are not stock objects, by kind.
+    std::array<int, 4> live{};
 };
 
 ObjectTable& Table() {
@@ -40,6 +43,7 @@ void ResetObjects() {
         slot.reset();
     t.cursor = 0;
     t.stock.fill(0);
+    t.live.fill(0);
     ResetDeviceContexts();
 }
 
@@ -95,6 +99,7 @@ HGDIOBJ AddGdiObject(std::unique_ptr<GdiObject> object) {
     for (int n = 0; n < kCapacity; ++n) {
         int slot = (t.cursor + n) % kCapacity;
         if (!t.slots[slot]) {
+            if (!object->stock) ++t.live[static_cast<int>(object->kind)];
             t.slots[slot] = std::move(object);
             t.cursor = (slot + 1) % kCapacity;
             return static_cast<HGDIOBJ>(kFirstHandle + slot);
@@ -110,16 +115,13 @@ GdiObject* FindGdiObject(HGDIOBJ handle) {
 
 int LiveGdiObjects() {
     int n = 0;
-    for (const auto& slot : Table().slots)
-        if (slot && !slot->stock) ++n;
+    for (int k : Table().live)
+        n += k;
     return n;
 }
 
 int LiveGdiObjects(GdiObject::Kind kind) {
-    int n = 0;
-    for (const auto& slot : Table().slots)
-        if (slot && !slot->stock && slot->kind == kind) ++n;
-    return n;
+    return Table().live[static_cast<int>(kind)];
 }
 
 } // namespace platform
@@ -186,6 +188,8 @@ BOOL DeleteObject(HGDIOBJ object) {
     // An object that a context still uses stays alive: the context would
     // otherwise draw with a stale handle.
     if (SelectedInAnyContext(object)) return FALSE;
+    if (o->kind == GdiObject::Kind::Palette) ReleasePaletteSlots(*static_cast<Palette*>(o));
+    --Table().live[static_cast<int>(o->kind)];
     Table().slots[slot].reset();
     return TRUE;
 }

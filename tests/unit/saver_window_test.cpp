@@ -1,0 +1,279 @@
+// The saver window's procedure on the headless backend: the corner test, the
+// first-erase set-up and what later erases do not do, timer ticks, and the
+// teardown at destruction.
+#include "curves/curve_scene.h"
+#include "curves/next_random.h"
+#include "curves/saver_canvas.h"
+#include "curves/saver_window.h"
+#include "frame/entry.h"
+#include "frame/frame_strings.h"
+#include "frame/saver_default_proc.h"
+#include "palette/palette_state.h"
+#include "platform/backend/headless.h"
+#include "platform/core/timers.h"
+#include "platform/core/window.h"
+#include "platform/gdi/objects.h"
+#include "settings/saver_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr HINSTANCE kInstance = 1;
+constexpr INT16 kW = 320, kH = 240;
+
+class SaverWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/dud-saver-window-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        windir = tmpl;
+        if (const char* old = std::getenv("DUD_WINDIR")) oldWindir = old;
+        setenv("DUD_WINDIR", windir.c_str(), 1);
+        WriteSettings("Beziers=3\r\nSymetry=4\r\nTailLength=2\r\nPenWidth=3\r\n");
+        Fresh(1000);
+    }
+    void TearDown() override {
+        if (IsWindow(SaverWindow)) DestroyWindow(SaverWindow);
+        if (oldWindir.empty())
+            unsetenv("DUD_WINDIR");
+        else
+            setenv("DUD_WINDIR", oldWindir.c_str(), 1);
+        std::string cmd = "rm -rf '" + windir + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    void WriteSettings(const std::string& lines) {
+        std::ofstream(windir + "/control.ini") << "[ScreenSaver.Bez]\r\n" << lines;
+    }
+    void Fresh(DWORD startTick) {
+        backend = &platform::UseHeadless(kW, kH, startTick);
+        ResetSaverDefaultProc();
+        ResetFrameEntry();
+        ResetSaverWindow();
+        ResetPaletteEngine();
+        FrameStrings = FrameStringsRecord{};
+        FrameInstance = kInstance;
+        SaverSettings = SaverSettingsRecord{};
+    }
+    // Creates the saver window as the frame does and handles what is queued.
+    HWND Start() {
+        WORD made = CreateSaverWindow(kInstance, 0);
+        Drain();
+        return made ? SaverWindow : 0;
+    }
+    void Drain() {
+        MSG m;
+        for (int i = 0; i < 100 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++i) {
+            if (m.message == WM_TIMER || m.message == WM_QUIT) continue;
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+    platform::Surface& Pixels(HWND hwnd) {
+        platform::Surface& s = *platform::FindWindowRecord(hwnd)->surface;
+        s.flushPending();
+        return s;
+    }
+    int Coloured(HWND hwnd) {
+        int n = 0;
+        for (auto p : Pixels(hwnd).pixels)
+            n += p != 0;
+        return n;
+    }
+    bool QuitQueued() {
+        MSG m;
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE))
+            if (m.message == WM_QUIT) return true;
+        return false;
+    }
+    platform::HeadlessBackend* backend = nullptr;
+    std::string windir, oldWindir;
+};
+
+TEST_F(SaverWindowTest, CornerTestRefusesOnlyTheBottomRightSquare) {
+    struct Case {
+        INT16 x, y;
+        bool starts;
+    } cases[] = {
+        {kW - 30, kH - 30, false},
+        {kW - 1, kH - 1, false},
+        {kW - 31, kH - 1, true},
+        {kW - 1, kH - 31, true},
+        {0, 0, true},
+        {kW - 1, 0, true},
+        {0, kH - 1, true},
+        {kW / 2, kH / 2, true},
+    };
+    for (const Case& c : cases) {
+        Fresh(1000);
+        SetCursorPos(c.x, c.y);
+        HWND hwnd = Start();
+        EXPECT_EQ(hwnd != 0, c.starts) << c.x << "," << c.y;
+        EXPECT_EQ(SaverCanvas.timerMarker != 0, c.starts) << c.x << "," << c.y;
+        if (hwnd) DestroyWindow(hwnd);
+        Drain();
+    }
+}
+
+TEST_F(SaverWindowTest, FirstEraseSetsUpTheDrawing) {
+    const int before = platform::LiveGdiObjects();
+    SetCursorPos(10, 10);
+    HWND hwnd = Start();
+    ASSERT_NE(hwnd, 0);
+    EXPECT_EQ(SaverCanvas.window, hwnd);
+    EXPECT_NE(platform::FindDeviceContext(SaverCanvas.dc), nullptr);
+    EXPECT_EQ(SaverCanvas.screenWidth, kW);
+    EXPECT_EQ(SaverCanvas.screenHeight, kH);
+    EXPECT_NE(SaverCanvas.palette, nullptr);
+    EXPECT_NE(SaverCanvas.timerMarker, 0);
+    EXPECT_STREQ(FrameStrings.iniFile, "control.ini");
+    // The settings come from the file, and the scene from them.
+    EXPECT_EQ(CurveScene.beziers, 3);
+    EXPECT_EQ(CurveScene.symmetry, 4);
+    EXPECT_EQ(CurveScene.trailFrames, 6);
+    EXPECT_EQ(CurveScene.penWidth, 3);
+    EXPECT_EQ(Coloured(hwnd), 0) << "black until the first tick";
+    EXPECT_EQ(platform::LiveGdiObjects(), before + 1) << "the palette, and no pen";
+}
+
+TEST_F(SaverWindowTest, OutOfRangeSettingsAreBroughtIntoRange) {
+    WriteSettings("Beziers=60000\r\nSymetry=0\r\nTailLength=5000\r\nPenWidth=65535\r\n");
+    SetCursorPos(10, 10);
+    HWND hwnd = Start();
+    ASSERT_NE(hwnd, 0);
+    EXPECT_GE(CurveScene.beziers, 1);
+    EXPECT_LE(CurveScene.beziers, 20);
+    EXPECT_GE(CurveScene.symmetry, 1);
+    EXPECT_LE(CurveScene.pointCount, kScenePoints);
+    EXPECT_LE(CurveScene.penWidth, 200);
+    EXPECT_GE(CurveScene.penWidth, 0);
+    SendMessage(hwnd, WM_TIMER, 0, 0);
+    EXPECT_EQ(CurveScene.colourIndex, 1);
+}
+
+TEST_F(SaverWindowTest, SeedIsTheLowSixteenBitsOfTheTickCount) {
+    auto startAt = [&](DWORD tick) {
+        Fresh(tick);
+        SetCursorPos(10, 10);
+        EXPECT_NE(Start(), 0);
+        std::vector<INT16> coords;
+        for (int i = 0; i < CurveScene.pointCount; ++i) {
+            coords.push_back(CurveScene.points[i].x);
+            coords.push_back(CurveScene.points[i].y);
+        }
+        DestroyWindow(SaverWindow);
+        Drain();
+        return coords;
+    };
+    auto a = startAt(5);
+    auto b = startAt(0x10000u + 5);
+    auto c = startAt(6);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+}
+
+TEST_F(SaverWindowTest, LaterErasesChangeNothing) {
+    SetCursorPos(10, 10);
+    HWND hwnd = Start();
+    ASSERT_NE(hwnd, 0);
+    SendMessage(hwnd, WM_TIMER, 0, 0);
+    const auto pixels = Pixels(hwnd).pixels;
+    ASSERT_GT(Coloured(hwnd), 0);
+    const SaverCanvasRecord canvas = SaverCanvas;
+    const std::uint32_t seed = RandomSeed();
+    const int objects = platform::LiveGdiObjects();
+    const DWORD deadline = CurveScene.sceneDeadline;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(SendMessage(hwnd, WM_ERASEBKGND, SaverCanvas.dc, 0), 0);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    Drain();
+    EXPECT_EQ(Pixels(hwnd).pixels, pixels) << "no black fill";
+    EXPECT_EQ(SaverCanvas.dc, canvas.dc);
+    EXPECT_EQ(SaverCanvas.palette, canvas.palette);
+    EXPECT_EQ(SaverCanvas.timerMarker, canvas.timerMarker);
+    EXPECT_EQ(RandomSeed(), seed) << "no new seed, palette or scene";
+    EXPECT_EQ(CurveScene.sceneDeadline, deadline);
+    EXPECT_EQ(platform::LiveGdiObjects(), objects);
+}
+
+TEST_F(SaverWindowTest, TimerMessagesOfAnyIdentifierRunOneTick) {
+    SetCursorPos(10, 10);
+    HWND hwnd = Start();
+    ASSERT_NE(hwnd, 0);
+    EXPECT_EQ(SendMessage(hwnd, WM_TIMER, 0, 0), 0);
+    EXPECT_EQ(CurveScene.colourIndex, 1);
+    EXPECT_EQ(SendMessage(hwnd, WM_TIMER, 4711, 0), 0);
+    EXPECT_EQ(CurveScene.colourIndex, 2);
+    // The real timer delivers ticks through the message loop.
+    MSG m;
+    for (int i = 0; i < 10 && GetMessage(&m, 0, 0, 0); ++i)
+        DispatchMessage(&m);
+    EXPECT_GE(CurveScene.colourIndex, 3);
+}
+
+TEST_F(SaverWindowTest, DestroyTearsTheDrawingDown) {
+    const int objects = platform::LiveGdiObjects();
+    const int timers = platform::LiveTimers();
+    SetCursorPos(10, 10);
+    HWND hwnd = Start();
+    ASSERT_NE(hwnd, 0);
+    for (int i = 0; i < 20; ++i)
+        SendMessage(hwnd, WM_TIMER, 0, 0);
+    ASSERT_GT(Coloured(hwnd), 0);
+    const HDC dc = SaverCanvas.dc;
+    EXPECT_EQ(platform::LiveTimers(), timers + 1);
+    DestroyWindow(hwnd);
+    EXPECT_EQ(platform::FindDeviceContext(dc), nullptr) << "the context is released";
+    EXPECT_EQ(platform::LiveGdiObjects(), objects) << "the palette is gone";
+    EXPECT_EQ(platform::LiveTimers(), timers) << "the timer is killed";
+    EXPECT_NE(SaverCanvas.timerMarker, 0) << "the marker is not cleared";
+    EXPECT_TRUE(QuitQueued()) << "the default procedure still ran";
+}
+
+LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProc(h, m, w, l);
+}
+
+TEST_F(SaverWindowTest, DestroyBeforeAnyEraseTearsNothingDown) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.hInstance = kInstance;
+    wc.lpszClassName = "NotYetErased";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND hwnd =
+        CreateWindowEx(0, "NotYetErased", "", WS_POPUP, 0, 0, kW, kH, 0, 0, kInstance, nullptr);
+    ASSERT_NE(hwnd, 0);
+    const int objects = platform::LiveGdiObjects();
+    SCREENSAVERPROC(hwnd, WM_DESTROY, 0, 0);
+    EXPECT_EQ(SaverCanvas.dc, 0);
+    EXPECT_EQ(SaverCanvas.window, 0);
+    EXPECT_EQ(platform::LiveGdiObjects(), objects);
+    EXPECT_TRUE(QuitQueued()) << "the message reached the default procedure";
+    // A timer message before the set-up draws nothing.
+    EXPECT_EQ(SCREENSAVERPROC(hwnd, WM_TIMER, 0, 0), 0);
+    EXPECT_EQ(CurveScene.colourIndex, 0);
+    DestroyWindow(hwnd);
+}
+
+TEST_F(SaverWindowTest, ThousandsOfTicksLeakNothing) {
+    WriteSettings("Beziers=2\r\nSymetry=2\r\nTailLength=1\r\nPenWidth=2\r\nTweak=1\r\n");
+    const int objects = platform::LiveGdiObjects();
+    SetCursorPos(10, 10);
+    HWND hwnd = Start();
+    ASSERT_NE(hwnd, 0);
+    for (int i = 0; i < 2000; ++i) {
+        backend->advance(55);
+        SendMessage(hwnd, WM_TIMER, 0, 0);
+    }
+    EXPECT_EQ(platform::LiveGdiObjects(), objects + 1);
+    EXPECT_EQ(platform::LiveGdiObjects(platform::GdiObject::Kind::Pen), 0);
+    DestroyWindow(hwnd);
+    EXPECT_EQ(platform::LiveGdiObjects(), objects);
+}
+
+} // namespace

@@ -17,6 +17,7 @@
 #include "platform/backend/backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -132,21 +133,22 @@ bool UseTexturePath() {
     return mode && std::strcmp(mode, "texture") == 0;
 }
 
-// The pointer, read live from the X server. SDL answers a cached position
-// for the global pointer on X11 until a raw device event arrives, which
-// warps by other programs never send. Loaded at run time from the library
-// that SDL itself uses, so nothing is linked for it; answers false where
-// there is no X11.
-class X11Pointer {
+// What SDL does not offer on X11, through the X library that SDL itself
+// loads, opened at run time so that nothing is linked for it; every call
+// answers false where there is no X11.
+// - The pointer, read live: SDL answers a cached global position until a raw
+//   device event arrives, which warps by other programs never send.
+// - The desktop's active window, and keeping a window of ours in front of
+//   another program's window (the transient-for hint).
+class X11Desktop {
   public:
-    ~X11Pointer() {
+    ~X11Desktop() {
         if (display_ && closeDisplay_) closeDisplay_(display_);
         if (lib_) dlclose(lib_);
     }
 
-    bool query(int* x, int* y) {
-        if (!ready_ && !tried_) open();
-        if (!ready_) return false;
+    bool pointer(int* x, int* y) {
+        if (!open()) return false;
         unsigned long root = 0, child = 0;
         int rx = 0, ry = 0, wx = 0, wy = 0;
         unsigned int mask = 0;
@@ -156,36 +158,114 @@ class X11Pointer {
         return true;
     }
 
-  private:
-    using OpenDisplay = void* (*)(const char*);
-    using CloseDisplay = int (*)(void*);
-    using DefaultRoot = unsigned long (*)(void*);
-    using QueryPointer = int (*)(void*, unsigned long, unsigned long*, unsigned long*, int*, int*,
-                                 int*, int*, unsigned int*);
-
-    void open() {
-        tried_ = true;
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (!driver || std::strcmp(driver, "x11") != 0) return;
-        lib_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!lib_) return;
-        auto openDisplay = reinterpret_cast<OpenDisplay>(dlsym(lib_, "XOpenDisplay"));
-        closeDisplay_ = reinterpret_cast<CloseDisplay>(dlsym(lib_, "XCloseDisplay"));
-        auto defaultRoot = reinterpret_cast<DefaultRoot>(dlsym(lib_, "XDefaultRootWindow"));
-        queryPointer_ = reinterpret_cast<QueryPointer>(dlsym(lib_, "XQueryPointer"));
-        if (!openDisplay || !closeDisplay_ || !defaultRoot || !queryPointer_) return;
-        display_ = openDisplay(nullptr);
-        if (!display_) return;
-        root_ = defaultRoot(display_);
-        ready_ = true;
+    // The window the desktop calls active, and its client area on the root.
+    bool activeWindow(unsigned long* id, int* x, int* y, int* width, int* height) {
+        if (!open()) return false;
+        if (!netActiveWindow_) netActiveWindow_ = internAtom_(display_, "_NET_ACTIVE_WINDOW", 0);
+        unsigned long type = 0, items = 0, after = 0;
+        int format = 0;
+        unsigned char* data = nullptr;
+        constexpr unsigned long kAnyType = 0;
+        if (getWindowProperty_(display_, root_, netActiveWindow_, 0, 1, 0, kAnyType, &type, &format,
+                               &items, &after, &data) != 0 ||
+            !data)
+            return false;
+        unsigned long window = format == 32 && items == 1
+                                   ? static_cast<unsigned long>(*reinterpret_cast<long*>(data))
+                                   : 0;
+        free_(data);
+        if (!window) return false;
+        unsigned long root = 0, child = 0;
+        int gx = 0, gy = 0;
+        unsigned int w = 0, h = 0, border = 0, depth = 0;
+        // The window may be gone by now; the library's default answer to
+        // that error would end the program.
+        g_x11Error = false;
+        auto previous = setErrorHandler_(&NoteError);
+        bool ok = getGeometry_(display_, window, &root, &gx, &gy, &w, &h, &border, &depth) &&
+                  translateCoordinates_(display_, window, root_, 0, 0, &gx, &gy, &child);
+        sync_(display_, 0);
+        setErrorHandler_(previous);
+        if (!ok || g_x11Error) return false;
+        *id = window;
+        *x = gx;
+        *y = gy;
+        *width = static_cast<int>(w);
+        *height = static_cast<int>(h);
+        return true;
     }
 
+    // Keeps our window in front of another program's, as its dialog.
+    void stackOver(SDL_Window* ours, unsigned long foreign) {
+        if (!foreign || !open()) return;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(ours, &info) || info.subsystem != SDL_SYSWM_X11) return;
+        setTransientForHint_(info.info.x11.display, info.info.x11.window, foreign);
+        flush_(info.info.x11.display);
+    }
+
+  private:
+    bool open() {
+        if (tried_) return ready_;
+        tried_ = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::strcmp(driver, "x11") != 0) return false;
+        lib_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!lib_) return false;
+        bool all = load(openDisplay_, "XOpenDisplay") && load(closeDisplay_, "XCloseDisplay") &&
+                   load(defaultRoot_, "XDefaultRootWindow") &&
+                   load(queryPointer_, "XQueryPointer") && load(internAtom_, "XInternAtom") &&
+                   load(getWindowProperty_, "XGetWindowProperty") && load(free_, "XFree") &&
+                   load(getGeometry_, "XGetGeometry") &&
+                   load(translateCoordinates_, "XTranslateCoordinates") &&
+                   load(setTransientForHint_, "XSetTransientForHint") && load(flush_, "XFlush") &&
+                   load(sync_, "XSync") && load(setErrorHandler_, "XSetErrorHandler");
+        if (!all) return false;
+        display_ = openDisplay_(nullptr);
+        if (!display_) return false;
+        root_ = defaultRoot_(display_);
+        ready_ = true;
+        return true;
+    }
+
+    template <typename F> bool load(F& f, const char* name) {
+        f = reinterpret_cast<F>(dlsym(lib_, name));
+        return f != nullptr;
+    }
+
+    using Display = void;
+    using XWindow = unsigned long;
     bool tried_ = false, ready_ = false;
     void* lib_ = nullptr;
-    void* display_ = nullptr;
-    unsigned long root_ = 0;
-    CloseDisplay closeDisplay_ = nullptr;
-    QueryPointer queryPointer_ = nullptr;
+    Display* display_ = nullptr;
+    XWindow root_ = 0;
+    unsigned long netActiveWindow_ = 0;
+    Display* (*openDisplay_)(const char*) = nullptr;
+    int (*closeDisplay_)(Display*) = nullptr;
+    XWindow (*defaultRoot_)(Display*) = nullptr;
+    int (*queryPointer_)(Display*, XWindow, XWindow*, XWindow*, int*, int*, int*, int*,
+                         unsigned int*) = nullptr;
+    unsigned long (*internAtom_)(Display*, const char*, int) = nullptr;
+    int (*getWindowProperty_)(Display*, XWindow, unsigned long, long, long, int, unsigned long,
+                              unsigned long*, int*, unsigned long*, unsigned long*,
+                              unsigned char**) = nullptr;
+    int (*free_)(void*) = nullptr;
+    int (*getGeometry_)(Display*, XWindow, XWindow*, int*, int*, unsigned int*, unsigned int*,
+                        unsigned int*, unsigned int*) = nullptr;
+    int (*translateCoordinates_)(Display*, XWindow, XWindow, int, int, int*, int*,
+                                 XWindow*) = nullptr;
+    int (*setTransientForHint_)(Display*, XWindow, XWindow) = nullptr;
+    int (*flush_)(Display*) = nullptr;
+    int (*sync_)(Display*, int) = nullptr;
+    using ErrorHandler = int (*)(Display*, void*);
+    ErrorHandler (*setErrorHandler_)(ErrorHandler) = nullptr;
+
+    static inline bool g_x11Error = false;
+    static int NoteError(Display*, void*) {
+        g_x11Error = true;
+        return 0;
+    }
 };
 
 class SdlBackend final : public Backend {
@@ -235,6 +315,7 @@ class SdlBackend final : public Backend {
             auto it = windows_.find(spec.modalFor);
             if (it != windows_.end()) SDL_SetWindowModalFor(sw, it->second.window);
         }
+        if (spec.stackOver) x11_.stackOver(sw, spec.stackOver);
         if (spec.fullscreen) makeCovers(id, win);
         return id;
     }
@@ -310,7 +391,7 @@ class SdlBackend final : public Backend {
 
     void getCursorPos(int* x, int* y) override {
         int gx = 0, gy = 0;
-        if (!pointer_.query(&gx, &gy)) SDL_GetGlobalMouseState(&gx, &gy);
+        if (!x11_.pointer(&gx, &gy)) SDL_GetGlobalMouseState(&gx, &gy);
         if (x) *x = gx - origin_.x;
         if (y) *y = gy - origin_.y;
     }
@@ -344,6 +425,18 @@ class SdlBackend final : public Backend {
         // does not turn a near deadline into a wait of 49 days.
         auto remaining = static_cast<std::int32_t>(untilTick - ticks());
         SDL_WaitEventTimeout(nullptr, remaining > 0 ? remaining : 0);
+    }
+
+    bool activeForeignWindow(ForeignWindow* out) override {
+        unsigned long id = 0;
+        int x = 0, y = 0, w = 0, h = 0;
+        if (!out || !x11_.activeWindow(&id, &x, &y, &w, &h) || ownsNative(id)) return false;
+        out->id = id;
+        out->x = x - origin_.x;
+        out->y = y - origin_.y;
+        out->width = w;
+        out->height = h;
+        return true;
     }
 
   private:
@@ -381,6 +474,21 @@ class SdlBackend final : public Backend {
             SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
             SDL_UpdateWindowSurface(w);
         }
+    }
+
+    bool ownsNative(unsigned long native) const {
+        for (const auto& [id, win] : windows_) {
+            std::vector<SDL_Window*> all = win.covers;
+            all.push_back(win.window);
+            for (SDL_Window* w : all) {
+                SDL_SysWMinfo info;
+                SDL_VERSION(&info.version);
+                if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 &&
+                    info.info.x11.window == native)
+                    return true;
+            }
+        }
+        return false;
     }
 
     bool isCover(SDL_Window* w) const {
@@ -545,7 +653,7 @@ class SdlBackend final : public Backend {
 
     SDL_Rect origin_{0, 0, 1, 1};
     bool texturePath_;
-    X11Pointer pointer_;
+    X11Desktop x11_;
     std::map<int, Win> windows_;
     std::map<int, int> owner_; // SDL window id -> backend window id
     int grabbed_ = 0;

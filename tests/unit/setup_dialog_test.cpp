@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +60,11 @@ std::vector<UINT> EffectChecks(HWND dialog) {
     return checks;
 }
 
+struct DialogRun {
+    std::vector<Step> steps;
+    size_t next = 0;
+};
+
 class SetupDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -108,18 +114,30 @@ class SetupDialogTest : public ::testing::Test {
     // Runs the setup dialog and answers its result. Each step runs once the
     // dialog is idle; the last one must end it.
     INT16 runDialog(std::vector<Step> steps) {
-        size_t next = 0;
-        backend_->onIdle([&]() {
-            if (next >= steps.size()) return false;
-            steps[next++](OpenDialog);
-            return next < steps.size();
+        // Shared with the callbacks, which the backend may keep after a failure.
+        auto run = std::make_shared<DialogRun>();
+        run->steps = std::move(steps);
+        backend_->onIdle([run]() {
+            if (run->next < run->steps.size()) {
+                run->steps[run->next++](OpenDialog);
+                // Wakes the modal loop, which waits for a message: the step
+                // may have ended the dialog without sending it one.
+                PostMessage(OpenDialog, WM_NULL, 0, 0);
+            }
+            return run->next < run->steps.size();
         });
-        backend_->onStall([]() {
+        // The backend finds nothing of its own to wait for after each step;
+        // only with every step done and no message due is the dialog stuck.
+        backend_->onStall([run]() {
+            MSG pending;
+            if (run->next < run->steps.size() || PeekMessage(&pending, 0, 0, 0, PM_NOREMOVE))
+                return;
             ADD_FAILURE() << "the dialog did not end";
             EndDialog(OpenDialog, -1);
+            PostMessage(OpenDialog, WM_NULL, 0, 0);
         });
         INT16 result = DialogBox(FrameInstance, IDD_SETUP, 0, RecordingProc);
-        EXPECT_EQ(steps.size(), next);
+        EXPECT_EQ(run->steps.size(), run->next);
         return result;
     }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,6 +104,11 @@ void PrintTo(const ControlState& s, std::ostream* os) {
         *os << ' ' << e;
 }
 
+struct DialogRun {
+    std::vector<Step> steps;
+    size_t next = 0;
+};
+
 class SelectionsTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -145,18 +151,30 @@ class SelectionsTest : public ::testing::Test {
     // the last one the dialog is cancelled.
     void runDialog(std::vector<Step> steps) {
         steps.push_back([](HWND dialog) { Command(dialog, IDCANCEL); });
-        size_t next = 0;
-        backend_->onIdle([&]() {
-            if (next >= steps.size()) return false;
-            steps[next++](OpenDialog);
-            return next < steps.size();
+        // Shared with the callbacks, which the backend may keep after a failure.
+        auto run = std::make_shared<DialogRun>();
+        run->steps = std::move(steps);
+        backend_->onIdle([run]() {
+            if (run->next < run->steps.size()) {
+                run->steps[run->next++](OpenDialog);
+                // Wakes the modal loop, which waits for a message: the step
+                // may have ended the dialog without sending it one.
+                PostMessage(OpenDialog, WM_NULL, 0, 0);
+            }
+            return run->next < run->steps.size();
         });
-        backend_->onStall([]() {
+        // The backend finds nothing of its own to wait for after each step;
+        // only with every step done and no message due is the dialog stuck.
+        backend_->onStall([run]() {
+            MSG pending;
+            if (run->next < run->steps.size() || PeekMessage(&pending, 0, 0, 0, PM_NOREMOVE))
+                return;
             ADD_FAILURE() << "the dialog did not end";
             EndDialog(OpenDialog, -1);
+            PostMessage(OpenDialog, WM_NULL, 0, 0);
         });
         DialogBox(FrameInstance, IDD_SETUP, 0, RecordingProc);
-        EXPECT_EQ(steps.size(), next);
+        EXPECT_EQ(run->steps.size(), run->next);
     }
 
     platform::HeadlessBackend* backend_ = nullptr;
@@ -253,8 +271,8 @@ TEST_F(SelectionsTest, AnOverlongNameIsCutSoTheTextKeepsItsValues) {
     const std::string values = " ..... [1,10,100,12,15,1,4]";
     std::string expected = name.substr(0, SELECTION_TEXT_MAX - values.size()) + values;
     ASSERT_EQ(7u, shown.size());
-    EXPECT_EQ(expected, shown.back());
-    EXPECT_EQ(expected, storedSelections().back());
+    EXPECT_EQ(expected, shown[3]); // after "Narrow Way", before "Pixel Dance"
+    EXPECT_EQ(shown, storedSelections());
 }
 
 TEST_F(SelectionsTest, DeleteFindsTheFirstEntryByItsBeginning) {
@@ -322,7 +340,7 @@ TEST_F(SelectionsTest, SelectionsSurviveCancel) {
     }});
     Strings stored = storedSelections();
     ASSERT_EQ(7u, stored.size());
-    EXPECT_EQ("Kept ..... [1,10,100,12,15,1,4]", stored[1]);
+    EXPECT_EQ("Kept ..... [1,10,100,12,15,1,4]", stored[2]);
     // Cancel wrote no setting.
     EXPECT_EQ(std::string::npos, readIni().find("Beziers")) << readIni();
 }

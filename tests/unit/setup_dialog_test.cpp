@@ -229,17 +229,11 @@ TEST_F(SetupDialogTest, StoredValuesAreShownAndSavedInRange) {
         EXPECT_EQ(c.shifted, shifted);
         EXPECT_EQ(c.protectedBox, protectedBox);
         EXPECT_EQ(c.setPasswordEnabled != 0, enabled != 0);
-        std::filesystem::remove(iniPath());
-        writeIni("");
-        // Saving rewrote the section from scratch in a fresh file for the next case.
+        for (const std::string& line : c.saved) {
+            std::string key = line.substr(0, line.find('='));
+            EXPECT_EQ(line, key + "=" + stored("ScreenSaver.Bez", key.c_str()));
+        }
     }
-}
-
-TEST_F(SetupDialogTest, SavedValuesFollowTheControls) {
-    writeIni("[ScreenSaver.Bez]\nBeziers=50\nEffect=7\n");
-    runDialog({[](HWND d) { Command(d, IDOK); }});
-    EXPECT_EQ("20", stored("ScreenSaver.Bez", "Beziers"));
-    EXPECT_EQ("4", stored("ScreenSaver.Bez", "Effect"));
 }
 
 TEST_F(SetupDialogTest, BoxesFollowTheBarsAfterAnyScrollMessage) {

@@ -342,6 +342,8 @@ void EndDialog(HWND dialog, INT16 result) {
     if (!d || d->ended) return;
     d->ended = true;
     d->result = result;
+    // Wakes the modal loop, which may be waiting for input, to see the end.
+    PostMessage(dialog, WM_NULL, 0, 0);
 }
 
 LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

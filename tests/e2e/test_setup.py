@@ -77,6 +77,19 @@ class SetupDialog(unittest.TestCase):
                           "Tweak=20", "PWProtected=0", "Shifted=1"],
                          section_lines(self.read_ini(), "ScreenSaver.Bez"))
 
+    def test_a_selection_saved_from_the_keyboard_survives_cancel(self):
+        proc, _ = self.open_dialog()
+        for _ in range(4):
+            self.x.key("Tab")
+        self.x.type("Mine")
+        self.x.key("Tab")  # Save Selection
+        self.x.key("space")
+        self.x.key("Escape")
+        self.finish(proc)
+        lines = section_lines(self.read_ini(), "ScreenSaver.Bez")
+        self.assertIn("SAVED_2=Mine ..... [1,10,100,12,15,1,4]", lines)
+        self.assertEqual(7, len(lines), lines)  # the six built-ins and Mine, no setting
+
     def test_a_foreign_file_keeps_every_byte_outside_the_saver_section(self):
         head = (b"; written by hand\r\n[Desktop]\r\nWallpaper=(None)\r\nPattern=170 85\r\n\r\n"
                 b"[ScreenSaver]\r\nPassword=\r\n\r\n[ScreenSaver.Bez]\r\n")

@@ -28,7 +28,7 @@ class Output {
     int length_ = 0;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool zero = false;
     bool alternate = false;
@@ -47,29 +47,29 @@ int readCount(const char*& p) {
     return value;
 }
 
-void emitPadded(Output& out, const Spec& spec, const char* prefix, int prefixLength,
+void emitPadded(Output& out, const Conversion& conv, const char* prefix, int prefixLength,
                 const char* body, int bodyLength, int zeros) {
     int total = prefixLength + zeros + bodyLength;
-    int pad = spec.width > total ? spec.width - total : 0;
+    int pad = conv.width > total ? conv.width - total : 0;
     // As in C, a precision or left alignment turns zero padding off.
-    bool zeroPad = spec.zero && !spec.left && spec.precision < 0;
-    if (!spec.left && !zeroPad) out.repeat(' ', pad);
+    bool zeroPad = conv.zero && !conv.left && conv.precision < 0;
+    if (!conv.left && !zeroPad) out.repeat(' ', pad);
     for (int i = 0; i < prefixLength; ++i)
         out.put(prefix[i]);
     if (zeroPad) out.repeat('0', pad);
     out.repeat('0', zeros);
     for (int i = 0; i < bodyLength; ++i)
         out.put(body[i]);
-    if (spec.left) out.repeat(' ', pad);
+    if (conv.left) out.repeat(' ', pad);
 }
 
-void emitNumber(Output& out, const Spec& spec, std::uint32_t magnitude, bool negative,
+void emitNumber(Output& out, const Conversion& conv, std::uint32_t magnitude, bool negative,
                 unsigned base, bool upper) {
     char digits[16];
     int count = 0;
     const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     // A precision of 0 prints nothing for the value 0.
-    if (!(magnitude == 0 && spec.precision == 0)) {
+    if (!(magnitude == 0 && conv.precision == 0)) {
         do {
             digits[count++] = set[magnitude % base];
             magnitude /= base;
@@ -83,12 +83,12 @@ void emitNumber(Output& out, const Spec& spec, std::uint32_t magnitude, bool neg
     int prefixLength = 0;
     if (negative) {
         prefix[prefixLength++] = '-';
-    } else if (spec.alternate && base == 16 && count > 0 && !(count == 1 && body[0] == '0')) {
+    } else if (conv.alternate && base == 16 && count > 0 && !(count == 1 && body[0] == '0')) {
         prefix[prefixLength++] = '0';
         prefix[prefixLength++] = upper ? 'X' : 'x';
     }
-    int zeros = spec.precision > count ? spec.precision - count : 0;
-    emitPadded(out, spec, prefix, prefixLength, body, count, zeros);
+    int zeros = conv.precision > count ? conv.precision - count : 0;
+    emitPadded(out, conv, prefix, prefixLength, body, count, zeros);
 }
 
 } // namespace
@@ -104,21 +104,21 @@ INT16 wvsprintf(LPSTR buffer, LPCSTR format, std::va_list args) {
             continue;
         }
         const char* start = p++;
-        Spec spec;
+        Conversion conv;
         for (;; ++p) {
             if (*p == '-')
-                spec.left = true;
+                conv.left = true;
             else if (*p == '0')
-                spec.zero = true;
+                conv.zero = true;
             else if (*p == '#')
-                spec.alternate = true;
+                conv.alternate = true;
             else
                 break;
         }
-        spec.width = readCount(p);
+        conv.width = readCount(p);
         if (*p == '.') {
             ++p;
-            spec.precision = readCount(p);
+            conv.precision = readCount(p);
         }
         bool isLong = false;
         if (*p == 'l' || *p == 'L') {
@@ -132,7 +132,7 @@ INT16 wvsprintf(LPSTR buffer, LPCSTR format, std::va_list args) {
             bool negative = v < 0;
             std::uint32_t magnitude =
                 negative ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-            emitNumber(out, spec, magnitude, negative, 10, false);
+            emitNumber(out, conv, magnitude, negative, 10, false);
             break;
         }
         case 'u':
@@ -140,13 +140,13 @@ INT16 wvsprintf(LPSTR buffer, LPCSTR format, std::va_list args) {
         case 'X': {
             std::uint32_t v =
                 isLong ? va_arg(args, DWORD) : static_cast<WORD>(va_arg(args, unsigned int));
-            emitNumber(out, spec, v, false, *p == 'u' ? 10 : 16, *p == 'X');
+            emitNumber(out, conv, v, false, *p == 'u' ? 10 : 16, *p == 'X');
             break;
         }
         case 'c': {
             char c = static_cast<char>(va_arg(args, int));
-            spec.zero = false;
-            emitPadded(out, spec, nullptr, 0, &c, 1, 0);
+            conv.zero = false;
+            emitPadded(out, conv, nullptr, 0, &c, 1, 0);
             break;
         }
         case 's': {
@@ -154,11 +154,11 @@ INT16 wvsprintf(LPSTR buffer, LPCSTR format, std::va_list args) {
             if (s == nullptr) s = "(null)";
             int length = 0;
             // Never read past the precision: the text need not be terminated there.
-            while ((spec.precision < 0 || length < spec.precision) && length < WSPRINTF_LIMIT &&
+            while ((conv.precision < 0 || length < conv.precision) && length < WSPRINTF_LIMIT &&
                    s[length] != '\0')
                 ++length;
-            spec.zero = false;
-            emitPadded(out, spec, nullptr, 0, s, length, 0);
+            conv.zero = false;
+            emitPadded(out, conv, nullptr, 0, s, length, 0);
             break;
         }
         case '\0':

@@ -1,6 +1,6 @@
 // The headless backend: windows in memory, a virtual clock, scripted input.
 #include "platform/backend/headless.h"
-#include "platform/core/window.h"
+#include "platform/core/core_internal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -113,6 +113,9 @@ void HeadlessBackend::waitEvent(std::uint32_t untilTick, bool waitForever) {
         else
             ++it;
     }
+    // A callback may have posted a message or asked for a paint: that is
+    // handled before any time passes.
+    if (CoreHasWork()) return;
     std::uint32_t soonest = 0;
     bool any = false;
     for (const auto& t : events_) {

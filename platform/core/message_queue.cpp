@@ -93,6 +93,10 @@ bool QueueIsEmpty() {
     return Queue().empty();
 }
 
+bool CoreHasWork() {
+    return !Queue().empty() || g_quitPending || NextWindowToPaint() != 0;
+}
+
 void DropMessagesFor(HWND hwnd) {
     auto& q = Queue();
     for (auto it = q.begin(); it != q.end();)

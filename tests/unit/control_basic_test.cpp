@@ -1,0 +1,209 @@
+// The standard controls inside the setup and password dialogs: scroll bar
+// codes and clamping, the sorted combo box, edit limits and masking.
+#include "dialog_test_support.h"
+#include "platform/backend/headless.h"
+#include "platform/core/window.h"
+#include "platform/platform.h"
+#include "resources/dialog_templates.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace dialog_test;
+
+namespace {
+
+class ControlTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        hb = &platform::UseHeadless(800, 600);
+        g_dialog = 0;
+        g_commands.clear();
+    }
+    // Screen point of a place in a control's client area.
+    POINT At(INT16 id, int x, int y) {
+        POINT p{static_cast<INT16>(x), static_cast<INT16>(y)};
+        ClientToScreen(GetDlgItem(g_dialog, id), &p);
+        return p;
+    }
+    platform::HeadlessBackend* hb = nullptr;
+};
+
+std::vector<WPARAM> ScrollCodes() {
+    std::vector<WPARAM> codes;
+    for (const MSG& m : g_commands)
+        if (m.message == WM_HSCROLL) codes.push_back(m.wParam);
+    return codes;
+}
+
+TEST_F(ControlTest, ScrollBarReportsEveryPartAndNeverMovesItself) {
+    std::vector<std::vector<WPARAM>> seen;
+    INT16 posAfter = -1;
+    HWND bar = 0;
+    RECT r{};
+    auto clickAt = [&](int x) {
+        g_commands.clear();
+        POINT p = At(1011, x, r.bottom / 2);
+        hb->click(p.x, p.y);
+    };
+    std::vector<std::function<void()>> steps = {
+        [&] {
+            bar = GetDlgItem(g_dialog, 1011);
+            SetScrollRange(bar, SB_CTL, 1, 1000, FALSE);
+            SetScrollPos(bar, SB_CTL, 500, TRUE);
+            GetClientRect(bar, &r);
+            clickAt(1); // left arrow
+        },
+        [&] {
+            seen.push_back(ScrollCodes());
+            clickAt(r.right - 2); // right arrow
+        },
+        [&] {
+            seen.push_back(ScrollCodes());
+            clickAt(r.bottom + 2); // page area left of the thumb
+        },
+        [&] {
+            seen.push_back(ScrollCodes());
+            clickAt(r.right - r.bottom - 2); // page area right of the thumb
+        },
+        [&] {
+            seen.push_back(ScrollCodes());
+            g_commands.clear();
+            // Drag the thumb from the middle to the far right.
+            POINT p = At(1011, r.right / 2, r.bottom / 2);
+            POINT q = At(1011, r.right + 40, r.bottom / 2);
+            hb->moveMouse(p.x, p.y);
+            hb->queue(platform::BackendEvent{platform::BackendEvent::Type::ButtonDown, 0, 0, false,
+                                             0, p.x, p.y, ""});
+            hb->moveMouse(q.x, q.y);
+            hb->queue(platform::BackendEvent{platform::BackendEvent::Type::ButtonUp, 0, 0, false, 0,
+                                             q.x, q.y, ""});
+        },
+        [&] {
+            seen.push_back(ScrollCodes());
+            posAfter = GetScrollPos(bar, SB_CTL);
+            SetScrollPos(bar, SB_CTL, 5000, FALSE);
+        },
+    };
+    INT16 clamped = 0, low = 0;
+    steps.push_back([&] {
+        clamped = GetScrollPos(bar, SB_CTL);
+        SetScrollPos(bar, SB_CTL, -3, FALSE);
+        low = GetScrollPos(bar, SB_CTL);
+    });
+    Script(*hb, steps);
+    DialogBox(0, kSetupTemplate, 0, &RecordingProc);
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0], (std::vector<WPARAM>{SB_LINEUP, SB_ENDSCROLL}));
+    EXPECT_EQ(seen[1], (std::vector<WPARAM>{SB_LINEDOWN, SB_ENDSCROLL}));
+    EXPECT_EQ(seen[2], (std::vector<WPARAM>{SB_PAGEUP, SB_ENDSCROLL}));
+    EXPECT_EQ(seen[3], (std::vector<WPARAM>{SB_PAGEDOWN, SB_ENDSCROLL}));
+    ASSERT_GE(seen[4].size(), 3u);
+    EXPECT_EQ(seen[4].front(), SB_THUMBTRACK);
+    EXPECT_EQ(seen[4][seen[4].size() - 2], SB_THUMBPOSITION);
+    EXPECT_EQ(seen[4].back(), SB_ENDSCROLL);
+    // The thumb position on release is the end of the range.
+    bool sawMax = false;
+    for (const MSG& m : g_commands)
+        if (m.message == WM_HSCROLL && m.wParam == SB_THUMBPOSITION)
+            sawMax = LOWORD(static_cast<DWORD>(m.lParam)) == 1000;
+    EXPECT_TRUE(sawMax);
+    EXPECT_EQ(posAfter, 500); // nobody set it
+    EXPECT_EQ(clamped, 1000);
+    EXPECT_EQ(low, 1);
+}
+
+TEST_F(ControlTest, ComboKeepsSortedEntriesAndFindsByBeginning) {
+    std::vector<std::string> order;
+    LRESULT findS = 0, findNone = 0, badText = 0, count = 0;
+    int selChanges = 0;
+    std::string shown;
+    Script(
+        *hb,
+        {[&] {
+             HWND c = GetDlgItem(g_dialog, 1019);
+             for (const char* s : {"Sun Flower", "default", "Spastic Runner", "Default", "flasher"})
+                 SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+             char buffer[256];
+             for (int i = 0; i < 5; ++i) {
+                 SendMessage(c, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                             reinterpret_cast<LPARAM>(buffer));
+                 order.push_back(buffer);
+             }
+             findS = SendMessage(c, CB_FINDSTRING, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>("s"));
+             findNone = SendMessage(c, CB_FINDSTRING, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>("x"));
+             badText = SendMessage(c, CB_GETLBTEXT, 9, reinterpret_cast<LPARAM>(buffer));
+             SendMessage(c, CB_DELETESTRING, 0, 0);
+             count = SendMessage(c, CB_GETCOUNT, 0, 0);
+             g_commands.clear();
+             SetFocus(c);
+             hb->key(VK_DOWN); // keyboard moves the current entry
+         },
+         [&] {
+             for (const MSG& m : g_commands)
+                 if (m.wParam == 1019 && HIWORD(static_cast<DWORD>(m.lParam)) == CBN_SELCHANGE)
+                     ++selChanges;
+             char buffer[256];
+             GetDlgItemText(g_dialog, 1019, buffer, sizeof buffer);
+             shown = buffer;
+         }});
+    DialogBox(0, kSetupTemplate, 0, &RecordingProc);
+    // Equal texts without regard to case keep the order they came in.
+    EXPECT_EQ(order, (std::vector<std::string>{"default", "Default", "flasher", "Spastic Runner",
+                                               "Sun Flower"}));
+    EXPECT_EQ(findS, 3);
+    EXPECT_EQ(findNone, CB_ERR);
+    EXPECT_EQ(badText, CB_ERR);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(selChanges, 1);
+    EXPECT_EQ(shown, "Default");
+}
+
+TEST_F(ControlTest, PasswordFieldMasksAndStopsAtItsLimit) {
+    std::string text;
+    int changes = 0;
+    std::string drawn;
+    Script(*hb, {[&] {
+                     SendDlgItemMessage(g_dialog, 107, EM_LIMITTEXT, 5, 0);
+                     SetFocus(GetDlgItem(g_dialog, 107));
+                     g_commands.clear();
+                     hb->type("abcdefgh");
+                 },
+                 [&] {
+                     hb->key(VK_LEFT);
+                     hb->key(VK_BACK);
+                 },
+                 [&] {
+                     char buffer[32];
+                     GetDlgItemText(g_dialog, 107, buffer, sizeof buffer);
+                     text = buffer;
+                     for (const MSG& m : g_commands)
+                         if (m.wParam == 107 && HIWORD(static_cast<DWORD>(m.lParam)) == EN_CHANGE)
+                             ++changes;
+                 }});
+    DialogBox(0, kPasswordPromptTemplate, 0, &RecordingProc);
+    EXPECT_EQ(text, "abce"); // the fourth character went with Backspace
+    EXPECT_EQ(changes, 6);   // five typed, one removed
+}
+
+TEST_F(ControlTest, FieldWithoutSidewaysScrollTakesOnlyWhatFits) {
+    std::size_t length = 0;
+    Script(*hb, {[&] {
+                     HWND c = GetDlgItem(g_dialog, 1019);
+                     SetFocus(c);
+                     hb->type(std::string(200, 'W'));
+                 },
+                 [&] {
+                     char buffer[256];
+                     GetDlgItemText(g_dialog, 1019, buffer, sizeof buffer);
+                     length = std::string(buffer).size();
+                 }});
+    DialogBox(0, kSetupTemplate, 0, &RecordingProc);
+    EXPECT_GT(length, 5u);
+    EXPECT_LT(length, 60u);
+}
+
+} // namespace

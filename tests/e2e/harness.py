@@ -33,8 +33,9 @@ XServer(width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR)
     height, root_colour, windir (a fresh temporary directory, the default
     DUD_WINDIR).
     env(**extra) -> dict: os.environ with DISPLAY set, DUD_WINDIR set to
-        windir, WAYLAND_DISPLAY removed, then the extras (a value of None
-        removes that variable).
+        windir, WAYLAND_DISPLAY removed, a leak-checker suppression of SDL's
+        D-Bus connection added to LSAN_OPTIONS, then the extras (a value of
+        None removes that variable).
     run_dud(*args, env=None, windir=None, binary=None) -> DudProcess
         Starts DUD_BIN (or binary) with the arguments; env extras as in env().
     xdotool(*args, check=True, timeout=10) -> str: one xdotool run, its stdout.
@@ -486,6 +487,16 @@ class XServer:
     def env(self, **extra):
         e = dict(os.environ)
         e.pop("WAYLAND_DISPLAY", None)
+        if self._tmp and "suppressions=" not in e.get("LSAN_OPTIONS", ""):
+            # SDL's D-Bus connection, made in SDL_Init, is never freed by
+            # SDL; a sanitizer build of dud would end with exit code 1 on it.
+            path = os.path.join(self._tmp, "lsan.supp")
+            if not os.path.exists(path):
+                with open(path, "w") as f:
+                    f.write("leak:libdbus-1.so\n")
+            e["LSAN_OPTIONS"] = ":".join(filter(None, [e.get("LSAN_OPTIONS"),
+                                                       "suppressions=" + path,
+                                                       "print_suppressions=0"]))
         if self.display:
             e["DISPLAY"] = self.display
         if self.windir:

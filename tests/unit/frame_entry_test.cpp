@@ -148,19 +148,6 @@ TEST_F(FrameEntryTest, CursorInTheBottomRightCornerRefusesTheSaver) {
     }
 }
 
-TEST_F(FrameEntryTest, PreviousInstanceEndsSaverModeAtOnceButNotSetup) {
-    SetCursorPos(100, 100);
-    backend_->queueAt(1400, KeyDownEvent(VK_SPACE));
-    EXPECT_EQ(SaverEntry(kInstance, 2, "/s", SW_SHOWNORMAL), 0);
-    EXPECT_EQ(SaverWindow, 0);
-    EXPECT_LT(backend_->ticks(), 1400u);
-    WNDCLASS wc{};
-    EXPECT_FALSE(GetClassInfo(kInstance, "WindowsScreenSaverClass", &wc));
-    // Setup mode is not restricted.
-    Fresh();
-    EXPECT_EQ(SaverEntry(kInstance, 2, "/x", SW_SHOWNORMAL), 1);
-}
-
 // Closes the setup dialog as soon as it is up and tells what owned it.
 struct SetupWatcher {
     bool shown = false;
@@ -172,11 +159,27 @@ struct SetupWatcher {
             if (active == 0 || active == startWindow) return true;
             shown = true;
             owner = GetWindow(active, GW_OWNER);
-            SendMessage(active, WM_COMMAND, IDCANCEL, 0);
+            PostMessage(active, WM_COMMAND, IDCANCEL, 0);
             return false;
         });
     }
 };
+
+TEST_F(FrameEntryTest, PreviousInstanceEndsSaverModeAtOnceButNotSetup) {
+    SetCursorPos(100, 100);
+    backend_->queueAt(1400, KeyDownEvent(VK_SPACE));
+    EXPECT_EQ(SaverEntry(kInstance, 2, "/s", SW_SHOWNORMAL), 0);
+    EXPECT_EQ(SaverWindow, 0);
+    EXPECT_LT(backend_->ticks(), 1400u);
+    WNDCLASS wc{};
+    EXPECT_FALSE(GetClassInfo(kInstance, "WindowsScreenSaverClass", &wc));
+    // Setup mode is not restricted.
+    Fresh();
+    SetupWatcher watcher;
+    watcher.Install(backend_);
+    EXPECT_EQ(SaverEntry(kInstance, 2, "/x", SW_SHOWNORMAL), 1);
+    EXPECT_TRUE(watcher.shown);
+}
 
 TEST_F(FrameEntryTest, CommandLineIsComparedWholeWithoutRegardToCase) {
     enum Mode { Saver, SetupOwned, SetupUnowned };

@@ -61,6 +61,8 @@ XServer(width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR)
         visible pixel (XFixes through ctypes; libXfixes comes with SDL).
     grabs() -> (keyboard, pointer): True where another client holds that
         device grabbed, found by trying to grab it and letting go at once.
+    request_close(window): asks the window to close as a window manager's
+        close button does (a WM_DELETE_WINDOW client message).
     screenshot(source="auto") -> Image
         "xwd": `xwd -root -silent` (the server leaves the pointer out);
         "framebuffer": the server's framebuffer file, which has the software
@@ -311,6 +313,17 @@ class _XFixesCursorImage(ctypes.Structure):
                 ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
 
 
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
 class _Xlib:
     """The few Xlib calls that no command-line tool offers."""
 
@@ -334,6 +347,10 @@ class _Xlib:
         x11.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x11.XFree.argtypes = [ctypes.c_void_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.POINTER(_XEvent)]
         xf.XFixesQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
                                             ctypes.POINTER(ctypes.c_int)]
         xf.XFixesGetCursorImage.restype = ctypes.POINTER(_XFixesCursorImage)
@@ -359,6 +376,19 @@ class _Xlib:
         visible = any((c.pixels[i] >> 24) & 0xFF for i in range(c.width * c.height))
         self.x11.XFree(image)
         return visible
+
+    def request_close(self, window):
+        event = _XEvent()
+        m = event.xclient
+        m.type = 33  # ClientMessage
+        m.window = window
+        m.message_type = self.x11.XInternAtom(self.d, b"WM_PROTOCOLS", 0)
+        m.format = 32
+        m.data[0] = self.x11.XInternAtom(self.d, b"WM_DELETE_WINDOW", 0)
+        m.data[1] = 0  # CurrentTime
+        if not self.x11.XSendEvent(self.d, window, 0, 0, ctypes.byref(event)):
+            raise RuntimeError("XSendEvent failed")
+        self.x11.XSync(self.d, 0)
 
     def grabs(self):
         async_mode, current_time = 1, 0
@@ -629,6 +659,9 @@ class XServer:
 
     def grabs(self):
         return self._lib().grabs()
+
+    def request_close(self, window):
+        self._lib().request_close(window)
 
     # ---- pixels ----
     def screenshot(self, source="auto"):

@@ -120,6 +120,13 @@ class SaverTest(unittest.TestCase):
                 self.x.mousemove(*ends)
                 self.assert_ends(saver, "a move to %s" % (ends,))
 
+    def test_the_desktop_cannot_close_it(self):
+        saver, window = self.start_saver()
+        self.x.request_close(window)
+        self.assert_stays(saver, "a close request")
+        self.x.key("a")
+        self.assert_ends(saver, "a key after the close request")
+
     def test_sigterm_and_sigint_end_it_cleanly(self):
         for sig in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(signal=sig.name):

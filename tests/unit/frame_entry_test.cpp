@@ -236,6 +236,8 @@ TEST_F(FrameEntryTest, CommandLineIsComparedWholeWithoutRegardToCase) {
 struct ChainRecorder {
     std::vector<UINT> messages;
     std::vector<INT16> codes;
+    std::vector<HWND> windows;
+    std::vector<WPARAM> wParams;
 };
 ChainRecorder* g_recorder = nullptr;
 HOOKPROC g_recorderNext = nullptr;
@@ -243,7 +245,10 @@ HOOKPROC g_recorderNext = nullptr;
 LRESULT RecordingFilter(INT16 code, WPARAM wParam, LPARAM lParam) {
     if (code >= 0 && g_recorder) {
         g_recorder->codes.push_back(code);
-        g_recorder->messages.push_back(reinterpret_cast<const MSG*>(lParam)->message);
+        const MSG* m = reinterpret_cast<const MSG*>(lParam);
+        g_recorder->messages.push_back(m->message);
+        g_recorder->windows.push_back(m->hwnd);
+        g_recorder->wParams.push_back(m->wParam);
     }
     return DefHookProc(code, wParam, lParam, &g_recorderNext);
 }
@@ -392,6 +397,54 @@ TEST_F(FrameEntryTest, FilterIsActiveOnlyWhileTheProgramRuns) {
     m.wParam = VK_F1;
     EXPECT_EQ(CallMsgFilter(&m, MSGF_DIALOGBOX), 0);
     EXPECT_EQ(HelpFilterInstance, nullptr);
+}
+
+// The whole road: F1 typed into the setup dialog reaches the filter that the
+// entry routine installed, which posts the help request to the dialog box
+// (not to the control with the focus) and keeps the key from the dialog.
+TEST_F(FrameEntryTest, F1InTheSetupDialogBecomesAHelpRequestToTheDialog) {
+    ChainRecorder recorder;
+    g_recorder = &recorder;
+    g_recorderNext = SetWindowsHook(WH_MSGFILTER, RecordingFilter);
+    HWND dialog = 0, focus = 0;
+    int stage = 0;
+    backend_->onIdle([&] {
+        if (stage == 0) {
+            dialog = GetActiveWindow();
+            if (dialog == 0) return true;
+            focus = GetFocus();
+            backend_->key(VK_F1);
+            stage = 1;
+            return true;
+        }
+        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        return false;
+    });
+    EXPECT_EQ(SaverEntry(kInstance, 0, "", SW_SHOWNORMAL), 1);
+    UnhookWindowsHook(WH_MSGFILTER, RecordingFilter);
+    g_recorder = nullptr;
+
+    ASSERT_NE(dialog, 0);
+    ASSERT_NE(focus, 0);
+    EXPECT_NE(focus, dialog);
+    int helpRequests = 0;
+    for (std::size_t i = 0; i < recorder.messages.size(); ++i) {
+        UINT msg = recorder.messages[i];
+        if (msg == HelpRequestMessage) {
+            ++helpRequests;
+            EXPECT_EQ(recorder.windows[i], dialog);
+        }
+        EXPECT_FALSE(msg == WM_KEYDOWN && recorder.wParams[i] == VK_F1)
+            << "the F1 press went on down the chain";
+        EXPECT_EQ(recorder.codes[i], MSGF_DIALOGBOX);
+    }
+    EXPECT_EQ(helpRequests, 1);
+    // The release is not the filter's business and went on.
+    bool sawRelease = false;
+    for (std::size_t i = 0; i < recorder.messages.size(); ++i) {
+        if (recorder.messages[i] == WM_KEYUP && recorder.wParams[i] == VK_F1) sawRelease = true;
+    }
+    EXPECT_TRUE(sawRelease);
 }
 
 } // namespace

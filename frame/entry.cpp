@@ -28,6 +28,10 @@ bool IsOneOf(LPCSTR text, LPCSTR a, LPCSTR b, LPCSTR c) {
 
 } // namespace
 
+bool IsSaverCommandLine(LPCSTR commandLine) {
+    return commandLine != nullptr && IsOneOf(commandLine, "/s", "-s", "s");
+}
+
 void ResetFrameEntry() {
     HelpRequestMessage = 0;
     HelpFilterInstance = nullptr;
@@ -120,7 +124,7 @@ INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandL
 
     if (commandLine == nullptr) commandLine = "";
     INT16 exitCode;
-    if (IsOneOf(commandLine, "/s", "-s", "s")) {
+    if (IsSaverCommandLine(commandLine)) {
         exitCode = SAVER_EXIT_CODE;
         if (CreateSaverWindow(instance, previousInstance)) {
             MSG msg{};

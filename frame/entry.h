@@ -10,6 +10,10 @@
 INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandLine,
                  INT16 showState);
 
+// True when the whole command-line text selects saver mode ("/s", "-s" or
+// "s", without regard to case).
+bool IsSaverCommandLine(LPCSTR commandLine);
+
 // Registers the saver window class and creates the full-screen topmost
 // window; nonzero when the saver window exists. Refuses at once when a
 // previous instance runs.

@@ -1,5 +1,5 @@
-// The program: installs the backend, works out whether another saver runs
-// on this display, and hands the command line to the entry routine.
+// The program: works out whether another saver runs on this display,
+// installs the backend and hands the command line to the entry routine.
 #include "frame/entry.h"
 #include "platform/backend/backend.h"
 #include "platform/process/instance_lock.h"
@@ -24,13 +24,6 @@ std::string BackendName() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    if (!platform::InstallDefaultBackend(&error)) {
-        if (error.empty()) error = "no display backend could be started";
-        std::fprintf(stderr, "dud: %s\n", error.c_str());
-        return EX_UNAVAILABLE;
-    }
-
     // The arguments after the program name, joined by single blanks, are the
     // one command-line text that the entry routine compares whole.
     std::string commandLine;
@@ -39,11 +32,21 @@ int main(int argc, char** argv) {
         commandLine += argv[i];
     }
 
-    // A headless display is private to its process, so it never has a
-    // previous instance.
+    // Only savers take the lock: an open setup dialog must never keep the
+    // screen from being blanked (and locked, with a password). A headless
+    // display is private to its process, so it has no previous instance.
+    // The lock is settled before the display is touched, so that a second
+    // saver leaves the running one's display alone.
     std::string backend = BackendName();
-    bool another = backend != "headless" &&
+    bool another = IsSaverCommandLine(commandLine.c_str()) && backend != "headless" &&
                    platform::AnotherInstanceRuns(platform::CurrentDisplayName(backend));
+
+    std::string error;
+    if (!platform::InstallDefaultBackend(&error)) {
+        if (error.empty()) error = "no display backend could be started";
+        std::fprintf(stderr, "dud: %s\n", error.c_str());
+        return EX_UNAVAILABLE;
+    }
 
     return SaverEntry(kInstance, another ? kPreviousInstance : 0, commandLine.c_str(),
                       SW_SHOWNORMAL);

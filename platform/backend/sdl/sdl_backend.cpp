@@ -6,12 +6,15 @@
 //
 // Presenting converts palette indices through a 256-entry look-up table of
 // the window surface's own pixel format and writes straight into the
-// surface (SDL_GetWindowSurface / SDL_UpdateWindowSurface). Measured at
-// 1920x1080 on a machine without a GPU this took about 3 ms a frame on one
-// core; a streaming texture cost more on the software renderer and much more
-// through OpenGL on a software rasterizer. DUD_SDL_PRESENT=texture selects
-// the renderer path instead (with vsync), for machines where a GPU does the
-// work.
+// surface (SDL_GetWindowSurface / SDL_UpdateWindowSurface), with SDL's
+// OpenGL backing of that surface turned off. Measured at 1920x1080 under
+// Xvfb on a machine without a GPU, per frame (wall / CPU of the program):
+//   window surface, direct          2.6-5.7 ms / 1.5-2.8 ms (look-up 1.3-1.5)
+//   software renderer, streaming    3.3-5.6 ms / 2.2-2.6 ms (one more copy)
+//   window surface, SDL's default   11-14 ms / 25 ms (OpenGL on llvmpipe)
+//   OpenGL renderer, streaming      19-24 ms / 25-28 ms over 15 threads
+// DUD_SDL_PRESENT=texture selects the renderer path instead, with vsync, for
+// machines where a GPU does that work.
 
 #include "platform/api/constants.h"
 #include "platform/backend/backend.h"

@@ -162,6 +162,55 @@ TEST_F(FrameInstanceLockTest, LockOfAKilledProcessIsFreeAgain) {
     EXPECT_EQ(Take(path_), InstanceLockState::Acquired);
 }
 
+// Runs AnotherInstanceRuns in a child of its own (the answer is kept for the
+// process's life). With a hold pipe the child says when it has asked, then
+// keeps whatever it took until the parent closes the pipe. Its exit code
+// is 1 when another instance ran, 0 when not.
+pid_t AskInChild(const std::string& runtimeDir, const char* display, int readyFd = -1,
+                 int releaseFd = -1, int parentsEnd = -1) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (parentsEnd >= 0) close(parentsEnd);
+        setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+        bool another = platform::AnotherInstanceRuns(display);
+        // Asked again, the answer stays: the lock is held, not retaken.
+        if (platform::AnotherInstanceRuns(display) != another) _exit(3);
+        if (readyFd >= 0 && write(readyFd, "r", 1) != 1) _exit(4);
+        if (releaseFd >= 0) {
+            char c;
+            while (read(releaseFd, &c, 1) > 0) {
+            }
+        }
+        _exit(another ? 1 : 0);
+    }
+    return child;
+}
+
+int ExitCodeOf(pid_t child) {
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(FrameInstanceLockTest, SecondProcessOnTheSameDisplaySeesTheFirst) {
+    int ready[2], hold[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(hold), 0);
+    pid_t first = AskInChild(dir_, ":7", ready[1], hold[0], hold[1]);
+    ASSERT_GT(first, 0);
+    close(ready[1]);
+    close(hold[0]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(ExitCodeOf(AskInChild(dir_, ":7")), 1) << "same user, same display";
+    EXPECT_EQ(ExitCodeOf(AskInChild(dir_, ":8")), 0) << "another display";
+    close(hold[1]);
+    EXPECT_EQ(ExitCodeOf(first), 0);
+    // Once the first has ended the display is free again.
+    EXPECT_EQ(ExitCodeOf(AskInChild(dir_, ":7")), 0);
+}
+
 TEST_F(FrameInstanceLockTest, DirectoryIsTheRuntimeDirWhenUsable) {
     {
         ScopedEnv env("XDG_RUNTIME_DIR", dir_.c_str());

@@ -153,13 +153,14 @@ struct SetupWatcher {
     bool shown = false;
     HWND owner = 0;
     HWND startWindow = 0;
+    INT16 button = IDCANCEL; // how the dialog is left
     void Install(platform::HeadlessBackend* backend) {
         backend->onIdle([this] {
             HWND active = GetActiveWindow();
             if (active == 0 || active == startWindow) return true;
             shown = true;
             owner = GetWindow(active, GW_OWNER);
-            PostMessage(active, WM_COMMAND, IDCANCEL, 0);
+            PostMessage(active, WM_COMMAND, static_cast<WPARAM>(button), 0);
             return false;
         });
     }
@@ -175,7 +176,9 @@ TEST_F(FrameEntryTest, PreviousInstanceEndsSaverModeAtOnceButNotSetup) {
     EXPECT_FALSE(GetClassInfo(kInstance, "WindowsScreenSaverClass", &wc));
     // Setup mode is not restricted.
     Fresh();
+    // Left with OK this time: the exit code is the same as after Cancel.
     SetupWatcher watcher;
+    watcher.button = IDOK;
     watcher.Install(backend_);
     EXPECT_EQ(SaverEntry(kInstance, 2, "/x", SW_SHOWNORMAL), 1);
     EXPECT_TRUE(watcher.shown);

@@ -3,6 +3,7 @@
 #include "platform/gdi/lines.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -31,79 +32,118 @@ std::int64_t HalfExtent(std::int64_t n) {
 // centre exactly on the edge counts as inside on every machine.
 constexpr double kEdgeSlack = 1e-8;
 
-struct Span {
-    int left, right; // inclusive
-};
-
-// Writes the union of the spans of one row; spans may be in any order.
-class RowFiller {
+// The pixels covered by one fill, one bit each, with the range of words
+// touched in every row. Filling writes each covered pixel once, then clears
+// what it touched so the mask is all zero again for the next fill.
+class CoverMask {
   public:
-    explicit RowFiller(int width) : diff_(static_cast<std::size_t>(width) + 2, 0) {}
+    void begin(int surfaceWidth, int top, int bottom) {
+        words_ = (surfaceWidth + 63) / 64;
+        top_ = top;
+        rows_ = bottom - top;
+        std::size_t need = static_cast<std::size_t>(words_) * static_cast<std::size_t>(rows_);
+        if (bits_.size() < need) bits_.resize(need, 0);
+        lo_.assign(static_cast<std::size_t>(rows_), INT_MAX);
+        hi_.assign(static_cast<std::size_t>(rows_), -1);
+        pending_.assign(static_cast<std::size_t>(rows_), Pending{1, 0});
+    }
 
-    std::uint64_t fill(std::uint8_t* row, std::vector<Span>& spans, std::uint8_t colour) {
-        if (spans.empty()) return 0;
-        if (spans.size() == 1) {
-            std::memset(row + spans[0].left, colour,
-                        static_cast<std::size_t>(spans[0].right - spans[0].left + 1));
-            return static_cast<std::uint64_t>(spans[0].right - spans[0].left + 1);
+    // Marks columns left..right (inclusive, inside the surface) of a row.
+    // Most spans overlap the previous one of their row (the discs and bands
+    // of one line, the lines of one curve): those only widen a pending span
+    // of the row, and the bits are set when a span does not touch it.
+    void mark(int row, int left, int right) {
+        Pending& p = pending_[static_cast<std::size_t>(row - top_)];
+        if (p.left > p.right) {
+            p = Pending{left, right};
+        } else if (left <= p.right + 1 && right + 1 >= p.left) {
+            p.left = std::min(p.left, left);
+            p.right = std::max(p.right, right);
+        } else if (right - left > p.right - p.left) {
+            // The wider of two apart spans stays pending, so that a row once
+            // covered from end to end stays known as full.
+            markBits(row, p.left, p.right);
+            p = Pending{left, right};
+        } else {
+            markBits(row, left, right);
         }
-        if (spans.size() <= 24) return fillSorted(row, spans, colour);
-        return fillCounted(row, spans, colour);
+    }
+
+    // True when the row's pending span already covers left..right.
+    bool covers(int row, int left, int right) const {
+        const Pending& p = pending_[static_cast<std::size_t>(row - top_)];
+        return p.left <= left && p.right >= right;
+    }
+
+    __attribute__((optimize("no-tree-loop-distribute-patterns"))) void markBits(int row, int left,
+                                                                                int right) {
+        const int r = row - top_;
+        std::uint64_t* bits = bits_.data() + static_cast<std::size_t>(r) * words_;
+        const int wl = left >> 6, wr = right >> 6;
+        const std::uint64_t first = ~0ull << (left & 63);
+        const std::uint64_t last = ~0ull >> (63 - (right & 63));
+        if (wl == wr) {
+            bits[wl] |= first & last;
+        } else {
+            bits[wl] |= first;
+            for (int w = wl + 1; w < wr; ++w)
+                bits[w] = ~0ull;
+            bits[wr] |= last;
+        }
+        if (wl < lo_[r]) lo_[r] = wl;
+        if (wr > hi_[r]) hi_[r] = wr;
+    }
+
+    // Writes the colour into every marked pixel; answers how many.
+    std::uint64_t fill(Surface& s, std::uint8_t colour) {
+        std::uint64_t written = 0;
+        for (int r = 0; r < rows_; ++r) {
+            Pending& p = pending_[static_cast<std::size_t>(r)];
+            if (p.left <= p.right) markBits(top_ + r, p.left, p.right);
+            if (lo_[r] > hi_[r]) continue;
+            std::uint64_t* bits = bits_.data() + static_cast<std::size_t>(r) * words_;
+            std::uint8_t* row = s.row(top_ + r);
+            int runStart = -1;
+            auto emit = [&](int from, int to) {
+                std::memset(row + from, colour, static_cast<std::size_t>(to - from));
+                written += static_cast<std::uint64_t>(to - from);
+            };
+            for (int w = lo_[r]; w <= hi_[r]; ++w) {
+                std::uint64_t v = bits[w];
+                bits[w] = 0;
+                const int base = w * 64;
+                if (runStart >= 0) {
+                    if (v == ~0ull) continue;
+                    const int z = __builtin_ctzll(~v);
+                    emit(runStart, base + z);
+                    runStart = -1;
+                    v &= ~0ull << z; // the ones below z belonged to that run
+                }
+                while (v) {
+                    const int a = __builtin_ctzll(v);
+                    const std::uint64_t zeros = ~v & (~0ull << a);
+                    if (!zeros) {
+                        runStart = base + a;
+                        break;
+                    }
+                    const int b = __builtin_ctzll(zeros);
+                    emit(base + a, base + b);
+                    v &= ~0ull << b;
+                }
+            }
+            if (runStart >= 0) emit(runStart, (hi_[r] + 1) * 64);
+        }
+        return written;
     }
 
   private:
-    static std::uint64_t fillSorted(std::uint8_t* row, std::vector<Span>& spans,
-                                    std::uint8_t colour) {
-        for (std::size_t i = 1; i < spans.size(); ++i) {
-            Span v = spans[i];
-            std::size_t j = i;
-            for (; j > 0 && spans[j - 1].left > v.left; --j)
-                spans[j] = spans[j - 1];
-            spans[j] = v;
-        }
-        std::uint64_t written = 0;
-        int curL = spans[0].left, curR = spans[0].right;
-        for (std::size_t i = 1; i <= spans.size(); ++i) {
-            if (i < spans.size() && spans[i].left <= curR + 1) {
-                curR = std::max(curR, spans[i].right);
-                continue;
-            }
-            std::memset(row + curL, colour, static_cast<std::size_t>(curR - curL + 1));
-            written += static_cast<std::uint64_t>(curR - curL + 1);
-            if (i < spans.size()) {
-                curL = spans[i].left;
-                curR = spans[i].right;
-            }
-        }
-        return written;
-    }
-
-    std::uint64_t fillCounted(std::uint8_t* row, const std::vector<Span>& spans,
-                              std::uint8_t colour) {
-        int lo = spans[0].left, hi = spans[0].right;
-        for (const Span& sp : spans) {
-            ++diff_[sp.left];
-            --diff_[sp.right + 1];
-            lo = std::min(lo, sp.left);
-            hi = std::max(hi, sp.right);
-        }
-        std::uint64_t written = 0;
-        int count = 0, runStart = -1;
-        for (int x = lo; x <= hi + 1; ++x) {
-            count += diff_[x];
-            diff_[x] = 0;
-            if (count > 0) {
-                if (runStart < 0) runStart = x;
-            } else if (runStart >= 0) {
-                std::memset(row + runStart, colour, static_cast<std::size_t>(x - runStart));
-                written += static_cast<std::uint64_t>(x - runStart);
-                runStart = -1;
-            }
-        }
-        return written;
-    }
-
-    std::vector<std::int32_t> diff_;
+    struct Pending {
+        int left, right; // empty while left > right
+    };
+    int words_ = 0, top_ = 0, rows_ = 0;
+    std::vector<Pending> pending_;
+    std::vector<std::uint64_t> bits_;
+    std::vector<int> lo_, hi_;
 };
 
 struct Batch {
@@ -177,126 +217,151 @@ void DrawThinLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int
     }
 }
 
-bool WideLineSpan(const WideSegment& seg, int width, int row, int* left, int* right) {
-    std::int64_t ax = seg.x0, ay = seg.y0, bx = seg.x1, by = seg.y1;
-    if (ay > by) {
-        std::swap(ax, bx);
-        std::swap(ay, by);
+namespace {
+
+std::int64_t FastFloor(double v) {
+    auto i = static_cast<std::int64_t>(v);
+    return i - (v < static_cast<double>(i) ? 1 : 0);
+}
+std::int64_t FastCeil(double v) {
+    auto i = static_cast<std::int64_t>(v);
+    return i + (v > static_cast<double>(i) ? 1 : 0);
+}
+
+// floor(v) for |v| <= 1e6 by truncating a positive number; the sum keeps
+// the fraction to 2^-31, far finer than the edge slack.
+std::int64_t OffsetFloor(double v) {
+    constexpr double kOffset = 1048576.0 * 2.0;
+    return static_cast<std::int64_t>(v + kOffset) - static_cast<std::int64_t>(kOffset);
+}
+
+// What a pen of one width needs to find its pixels in a row: the half
+// extent of a disc row at each distance from the centre row.
+struct PenShape {
+    int width = 0;
+    int half = 0; // floor(width / 2): the farthest row or column reached
+    double radius = 0;
+    std::vector<std::int32_t> disc; // disc[t]: largest k with 4 k^2 + 4 t^2 <= w^2
+
+    explicit PenShape(int w) : width(w), half(w / 2), radius(w / 2.0) {
+        const std::int64_t w2 = static_cast<std::int64_t>(w) * w;
+        disc.resize(static_cast<std::size_t>(half) + 1);
+        for (int t = 0; t <= half; ++t)
+            disc[t] =
+                static_cast<std::int32_t>(HalfExtent(w2 - 4 * static_cast<std::int64_t>(t) * t));
     }
-    const std::int64_t w2 = static_cast<std::int64_t>(width) * width;
-    const std::int64_t y = row;
-    std::int64_t lo = 0, hi = -1;
-    bool any = false;
-    auto take = [&](std::int64_t l, std::int64_t h) {
-        if (l > h) return;
-        if (!any) {
-            lo = l;
-            hi = h;
-            any = true;
-        } else {
-            lo = std::min(lo, l);
-            hi = std::max(hi, h);
+};
+
+// A pen's pixels split into parts whose union is the same set: a disc at
+// every end point (once for the shared point of joined lines) and the band
+// between the discs of every line.
+struct WidePainter {
+    const PenShape& pen;
+    const PixelClip& clip;
+    CoverMask& mask;
+
+    void markClipped(std::int64_t y, std::int64_t l, std::int64_t r) {
+        l = std::max<std::int64_t>(l, clip.left);
+        r = std::min<std::int64_t>(r, clip.right - 1);
+        if (l <= r) mask.mark(static_cast<int>(y), static_cast<int>(l), static_cast<int>(r));
+    }
+
+    // Rows already covered from end to end need no more work.
+    bool full(std::int64_t y) const {
+        return mask.covers(static_cast<int>(y), clip.left, clip.right - 1);
+    }
+
+    void disc(std::int64_t cx, std::int64_t cy) {
+        const std::int64_t half = pen.half;
+        if (cx + half < clip.left || cx - half >= clip.right) return;
+        const std::int64_t top = std::max<std::int64_t>(cy - half, clip.top);
+        const std::int64_t bottom = std::min<std::int64_t>(cy + half, clip.bottom - 1);
+        for (std::int64_t y = top; y <= bottom; ++y) {
+            if (full(y)) continue;
+            const std::int64_t t = y - cy;
+            const std::int64_t k = pen.disc[static_cast<std::size_t>(t < 0 ? -t : t)];
+            markClipped(y, cx - k, cx + k);
         }
-    };
-    // End discs, exact in integers: 4 (px - cx)^2 + 4 t^2 <= w^2.
-    auto disc = [&](std::int64_t cx, std::int64_t cy) {
-        std::int64_t t = y - cy;
-        std::int64_t room = w2 - 4 * t * t;
-        if (room < 0) return;
-        std::int64_t k = HalfExtent(room);
-        take(cx - k, cx + k);
-    };
-    disc(ax, ay);
-    if (bx != ax || by != ay) disc(bx, by);
-    std::int64_t dx = bx - ax, dy = by - ay;
-    if (dy == 0) {
-        std::int64_t t = y - ay;
-        if (4 * t * t <= w2) take(std::min(ax, bx), std::max(ax, bx));
-    } else if (dx == 0) {
-        if (y >= ay && y <= by) take(ax - width / 2, ax + width / 2);
-    } else if (y >= ay - width && y <= by + width) {
-        // The band between the end discs: points A + t d + s n with t in
-        // [0, 1] and |s| <= r, n the unit normal. Along a row x falls as s
-        // grows, so the row's extent comes from the allowed range of s.
-        const double r = width / 2.0;
+    }
+
+    void band(const WideSegment& g) {
+        std::int64_t ax = g.x0, ay = g.y0, bx = g.x1, by = g.y1;
+        if (ay > by) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        const std::int64_t dx = bx - ax, dy = by - ay, half = pen.half;
+        if (dx == 0 && dy == 0) return;
+        if (std::min(ax, bx) - half >= clip.right || std::max(ax, bx) + half < clip.left) return;
+        if (dy == 0) {
+            const std::int64_t top = std::max<std::int64_t>(ay - half, clip.top);
+            const std::int64_t bottom = std::min<std::int64_t>(ay + half, clip.bottom - 1);
+            for (std::int64_t y = top; y <= bottom; ++y)
+                markClipped(y, std::min(ax, bx), std::max(ax, bx));
+            return;
+        }
+        if (dx == 0) {
+            const std::int64_t top = std::max<std::int64_t>(ay, clip.top);
+            const std::int64_t bottom = std::min<std::int64_t>(by, clip.bottom - 1);
+            for (std::int64_t y = top; y <= bottom; ++y)
+                markClipped(y, ax - half, ax + half);
+            return;
+        }
+        // Points A + t d + s n, t in [0, 1], |s| <= r, n the unit normal. In
+        // a row, t = 0 at s = sA and t = 1 at s = sA - sSpan; x falls by
+        // xPerS for each unit of s.
         const double fdx = static_cast<double>(dx), fdy = static_cast<double>(dy);
         const double len = std::sqrt(fdx * fdx + fdy * fdy);
-        const double fy = static_cast<double>(y - ay);
-        double sA = fy * len / fdx;                          // where t = 0
-        double sB = static_cast<double>(y - by) * len / fdx; // where t = 1
-        double smin = std::max(-r, std::min(sA, sB));
-        double smax = std::min(r, std::max(sA, sB));
-        if (smin <= smax) {
-            double xc = static_cast<double>(ax) + fy * fdx / fdy;
-            double xl = xc - smax * len / fdy, xr = xc - smin * len / fdy;
-            // Far-off end points can give values beyond any surface.
-            xl = std::max(xl, -4.0e9);
-            xr = std::min(xr, 4.0e9);
-            take(static_cast<std::int64_t>(std::ceil(xl - kEdgeSlack)),
-                 static_cast<std::int64_t>(std::floor(xr + kEdgeSlack)));
+        const double r = pen.radius;
+        const double sPerRow = len / fdx, sSpan = fdy * len / fdx, slope = fdx / fdy,
+                     xPerS = len / fdy;
+        const bool rising = dx > 0;                    // sA above sB
+        const double reach = r * std::fabs(fdx) / len; // rows beyond the ends
+        const std::int64_t top = std::max<std::int64_t>(
+            FastCeil(std::max(static_cast<double>(ay) - reach, -4.0e9) - kEdgeSlack), clip.top);
+        const std::int64_t bottom = std::min<std::int64_t>(
+            FastFloor(std::min(static_cast<double>(by) + reach, 4.0e9) + kEdgeSlack),
+            clip.bottom - 1);
+        for (std::int64_t y = top; y <= bottom; ++y) {
+            if (full(y)) continue;
+            const double fy = static_cast<double>(y - ay);
+            const double sA = fy * sPerRow, sB = sA - sSpan;
+            const double smin = std::max(-r, rising ? sB : sA);
+            const double smax = std::min(r, rising ? sA : sB);
+            if (smin > smax) continue;
+            const double xc = static_cast<double>(ax) + fy * slope;
+            // Far-off end points can give values beyond any surface; the
+            // clip lies within +-32768, so values are kept within +-1e6.
+            const double xl = std::min(std::max(xc - smax * xPerS, -1.0e6), 1.0e6);
+            const double xr = std::min(std::max(xc - smin * xPerS, -1.0e6), 1.0e6);
+            markClipped(y, -OffsetFloor(kEdgeSlack - xl), OffsetFloor(xr + kEdgeSlack));
         }
     }
-    if (!any) return false;
-    lo = std::max<std::int64_t>(lo, -0x40000000);
-    hi = std::min<std::int64_t>(hi, 0x40000000);
-    *left = static_cast<int>(lo);
-    *right = static_cast<int>(hi);
-    return true;
-}
+};
+
+} // namespace
 
 void FillWideLines(Surface& s, const PixelClip& clip, const WideSegment* segments, int count,
                    std::uint8_t colour, int width) {
     if (count <= 0 || clip.left >= clip.right || clip.top >= clip.bottom) return;
     ++stats.fills;
-    const int half = width / 2;
-    struct Entry {
-        int top, bottom, index;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(static_cast<std::size_t>(count));
+    const PenShape pen(width);
+    static CoverMask mask;
+    mask.begin(s.width, clip.top, clip.bottom);
+    WidePainter paint{pen, clip, mask};
+    bool haveLast = false;
+    std::int64_t lastX = 0, lastY = 0;
     for (int i = 0; i < count; ++i) {
         const WideSegment& g = segments[i];
-        std::int64_t minX = std::min(g.x0, g.x1) - static_cast<std::int64_t>(half);
-        std::int64_t maxX = std::max(g.x0, g.x1) + static_cast<std::int64_t>(half);
-        std::int64_t top = std::min(g.y0, g.y1) - static_cast<std::int64_t>(half);
-        std::int64_t bottom = std::max(g.y0, g.y1) + static_cast<std::int64_t>(half);
-        if (maxX < clip.left || minX >= clip.right) continue;
-        top = std::max<std::int64_t>(top, clip.top);
-        bottom = std::min<std::int64_t>(bottom, clip.bottom - 1);
-        if (top > bottom) continue;
-        entries.push_back({static_cast<int>(top), static_cast<int>(bottom), i});
+        // Joined lines share a point: its disc is marked once.
+        if (!haveLast || g.x0 != lastX || g.y0 != lastY) paint.disc(g.x0, g.y0);
+        if (g.x1 != g.x0 || g.y1 != g.y0) paint.disc(g.x1, g.y1);
+        paint.band(g);
+        haveLast = true;
+        lastX = g.x1;
+        lastY = g.y1;
     }
-    if (entries.empty()) return;
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.top < b.top; });
-    RowFiller filler(s.width);
-    std::vector<Entry> active;
-    std::vector<Span> spans;
-    std::size_t next = 0;
-    int y = entries[0].top;
-    while (next < entries.size() || !active.empty()) {
-        if (active.empty() && next < entries.size()) y = std::max(y, entries[next].top);
-        while (next < entries.size() && entries[next].top <= y)
-            active.push_back(entries[next++]);
-        spans.clear();
-        for (std::size_t a = 0; a < active.size();) {
-            if (active[a].bottom < y) {
-                active[a] = active.back();
-                active.pop_back();
-                continue;
-            }
-            int l, r;
-            if (WideLineSpan(segments[active[a].index], width, y, &l, &r)) {
-                l = std::max(l, clip.left);
-                r = std::min(r, clip.right - 1);
-                if (l <= r) spans.push_back({l, r});
-            }
-            ++a;
-        }
-        stats.pixelsWritten += filler.fill(s.row(y), spans, colour);
-        ++y;
-        if (y >= clip.bottom) break;
-    }
+    stats.pixelsWritten += mask.fill(s, colour);
 }
 
 void QueueWideLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int y1,

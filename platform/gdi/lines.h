@@ -47,10 +47,6 @@ struct WideSegment {
 void FillWideLines(Surface& s, const PixelClip& clip, const WideSegment* segments, int count,
                    std::uint8_t colour, int width);
 
-// The horizontal extent of a wide line's pixels in one row: false when the
-// row holds none of them.
-bool WideLineSpan(const WideSegment& seg, int width, int row, int* left, int* right);
-
 // Counters that tools and benchmarks read: pixels written by wide-line
 // fills, and the number of fills.
 struct LineStats {

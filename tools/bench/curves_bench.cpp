@@ -1,0 +1,324 @@
+// The saver's drawing on the headless backend, side by side with the same
+// lines stroked by Cairo, the overdraw of the union fill, and presenting
+// against a plain copy of one 32-bit frame.
+#include "curves/bezier_renderer.h"
+#include "curves/curve_scene.h"
+#include "curves/saver_canvas.h"
+#include "curves/saver_window.h"
+#include "frame/entry.h"
+#include "frame/frame_strings.h"
+#include "frame/saver_default_proc.h"
+#include "palette/palette_state.h"
+#include "platform/backend/headless.h"
+#include "platform/core/core_internal.h"
+#include "platform/core/window.h"
+#include "platform/gdi/hardware_palette.h"
+#include "platform/gdi/lines.h"
+#include "settings/saver_settings.h"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Config {
+    int beziers, symmetry, tailLength, penWidth;
+};
+constexpr Config kDefault{1, 10, 100, 12};
+constexpr Config kHeavy{20, 32, 99, 200};
+
+const std::string& SettingsDir() {
+    static std::string dir = [] {
+        char tmpl[] = "/tmp/dud-bench-XXXXXX";
+        const char* made = mkdtemp(tmpl);
+        return std::string(made ? made : "/tmp");
+    }();
+    return dir;
+}
+
+// A saver window running with the given settings, its drawing set up.
+struct Saver {
+    platform::HeadlessBackend* backend = nullptr;
+    HWND hwnd = 0;
+    platform::Surface* surface = nullptr;
+
+    Saver(int width, int height, const Config& c, bool eraserRunning) {
+        setenv("DUD_WINDIR", SettingsDir().c_str(), 1);
+        std::ofstream(SettingsDir() + "/control.ini")
+            << "[ScreenSaver.Bez]\r\nBeziers=" << c.beziers << "\r\nSymetry=" << c.symmetry
+            << "\r\nTailLength=" << c.tailLength << "\r\nPenWidth=" << c.penWidth
+            << "\r\nTweak=15\r\nEffect=4\r\nShifted=1\r\n";
+        backend = &platform::UseHeadless(width, height, 1000);
+        backend->onStall([] {});
+        ResetSaverDefaultProc();
+        ResetFrameEntry();
+        ResetSaverWindow();
+        ResetPaletteEngine();
+        FrameStrings = FrameStringsRecord{};
+        FrameInstance = 1;
+        SetCursorPos(0, 0);
+        CreateSaverWindow(1, 0);
+        hwnd = SaverWindow;
+        Drain();
+        surface = platform::FindWindowRecord(hwnd)->surface.get();
+        // The eraser runs from the first tick, as it does after 3 x TailLength + 1.
+        if (eraserRunning) CurveScene.trailCounter = static_cast<INT16>(CurveScene.trailFrames + 1);
+        KeepScene();
+    }
+    ~Saver() {
+        if (IsWindow(hwnd)) DestroyWindow(hwnd);
+        Drain();
+    }
+    static void Drain() {
+        MSG m;
+        for (int i = 0; i < 1000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++i) {
+            if (m.message == WM_TIMER || m.message == WM_QUIT) continue;
+            DispatchMessage(&m);
+        }
+    }
+    // No restart inside a measurement: every tick costs the same.
+    void KeepScene() {
+        CurveScene.sceneStart = backend->ticks();
+        CurveScene.sceneDeadline = CurveScene.sceneStart + 3600u * 1000u;
+    }
+    // One timer message, with the clock moving on as the timer would.
+    void Tick() {
+        backend->advance(55);
+        SendMessage(hwnd, WM_TIMER, 0, 0);
+        surface->flushPending();
+    }
+};
+
+void SetSizeLabel(benchmark::State& state) {
+    state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)));
+}
+
+void BM_SaverTick(benchmark::State& state, Config c, bool present) {
+    Saver saver(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), c,
+                c.tailLength < 100);
+    for (auto _ : state) {
+        saver.Tick();
+        if (present) platform::PresentChangedWindows();
+        if (saver.backend->ticks() - CurveScene.sceneStart > 600000u) saver.KeepScene();
+    }
+    SetSizeLabel(state);
+}
+
+// The lines of one frame, as the renderer draws them: per copy and segment
+// 25 points from the segment's first control point on.
+std::vector<std::vector<POINT>> FramePolylines(const POINT* points) {
+    const CurveSceneRecord& s = CurveScene;
+    std::vector<std::vector<POINT>> out;
+    POINT turned[kScenePoints];
+    for (INT16 k = 0; k < s.symmetry; ++k) {
+        const float angle = static_cast<float>(k) * s.angleStep;
+        for (INT16 j = 0; j < s.pointCount; ++j) {
+            turned[j] = POINT{static_cast<INT16>(points[j].x - s.centreX),
+                              static_cast<INT16>(points[j].y - s.centreY)};
+            if (s.symmetry != 1) TurnPoint(&turned[j], angle);
+            turned[j].x = static_cast<INT16>(turned[j].x + s.centreX);
+            turned[j].y = static_cast<INT16>(turned[j].y + s.centreY);
+        }
+        for (INT16 i = 0; i < s.beziers; i = static_cast<INT16>(i + 2)) {
+            std::vector<POINT> line{turned[i]};
+            for (INT16 step = 0; step <= kFlattenSteps; ++step) {
+                FloatPair w[4];
+                for (int q = 0; q < 4; ++q)
+                    w[q] = FloatPair{static_cast<float>(turned[i + q].x),
+                                     static_cast<float>(turned[i + q].y)};
+                InterpolationStep(w, static_cast<INT16>(kFlattenSteps - step), step, 3);
+                line.push_back(POINT{TruncateToInt16(w[0].x), TruncateToInt16(w[0].y)});
+            }
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
+// A frame as the saver draws it: a new pen, the rendered frame, the pen
+// deleted, the batch filled.
+void DrawOurFrame(Saver& saver, int width) {
+    HPEN pen = CreatePen(PS_SOLID, static_cast<INT16>(width), PALETTEINDEX(100));
+    SelectObject(SaverCanvas.dc, pen);
+    RenderCurve(CurveScene.points);
+    SelectObject(SaverCanvas.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+    saver.surface->flushPending();
+}
+
+void CairoFrame(cairo_t* cr, const std::vector<std::vector<POINT>>& lines, bool perLine) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    for (const auto& line : lines) {
+        if (perLine) {
+            for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+                cairo_move_to(cr, line[i].x + 0.5, line[i].y + 0.5);
+                cairo_line_to(cr, line[i + 1].x + 0.5, line[i + 1].y + 0.5);
+                cairo_stroke(cr);
+            }
+        } else {
+            cairo_move_to(cr, line[0].x + 0.5, line[0].y + 0.5);
+            for (std::size_t i = 1; i < line.size(); ++i)
+                cairo_line_to(cr, line[i].x + 0.5, line[i].y + 0.5);
+            cairo_stroke(cr);
+        }
+    }
+    cairo_surface_flush(cairo_get_target(cr));
+}
+
+struct CairoCanvas {
+    cairo_surface_t* surface;
+    cairo_t* cr;
+    CairoCanvas(int w, int h, int penWidth) {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        cr = cairo_create(surface);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_width(cr, penWidth < 1 ? 1 : penWidth);
+    }
+    ~CairoCanvas() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    bool covered(int x, int y) const {
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        return data[static_cast<std::size_t>(y) * cairo_image_surface_get_stride(surface) + x] != 0;
+    }
+};
+
+void BM_HeavyFrameOurs(benchmark::State& state, int penWidth) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    Saver saver(w, h, Config{20, 32, 99, penWidth}, false);
+    for (int i = 0; i < 30; ++i)
+        saver.Tick(); // points somewhere typical
+    // Overdraw of this frame: written by the union fill, and by filling each
+    // line on its own, against the distinct pixels covered.
+    PatBlt(SaverCanvas.dc, 0, 0, static_cast<INT16>(w), static_cast<INT16>(h), BLACKNESS);
+    platform::WideLineStats() = platform::LineStats{};
+    DrawOurFrame(saver, penWidth);
+    const double written = static_cast<double>(platform::WideLineStats().pixelsWritten);
+    std::vector<std::uint8_t> ours = saver.surface->pixels;
+    double covered = 0;
+    for (auto p : ours)
+        covered += p != 0;
+    double perLine = 0;
+    if (penWidth > 1) {
+        platform::Surface scratch(w, h);
+        platform::PixelClip clip{0, 0, w, h};
+        platform::WideLineStats() = platform::LineStats{};
+        for (const auto& line : FramePolylines(CurveScene.points))
+            for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+                platform::WideSegment seg{line[i].x, line[i].y, line[i + 1].x, line[i + 1].y};
+                platform::FillWideLines(scratch, clip, &seg, 1, 1, penWidth);
+            }
+        perLine = static_cast<double>(platform::WideLineStats().pixelsWritten);
+    }
+    // How many pixels our frame and Cairo's per-line strokes differ in.
+    double differ = 0;
+    {
+        CairoCanvas cairo(w, h, penWidth);
+        CairoFrame(cairo.cr, FramePolylines(CurveScene.points), true);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                differ += (ours[static_cast<std::size_t>(y) * w + x] != 0) != cairo.covered(x, y);
+    }
+    for (auto _ : state)
+        DrawOurFrame(saver, penWidth);
+    state.counters["covered"] = covered;
+    state.counters["overdraw"] = covered > 0 ? written / covered : 0;
+    if (penWidth > 1) state.counters["overdraw_per_line_fill"] = perLine / covered;
+    state.counters["differ_from_cairo"] = differ;
+    SetSizeLabel(state);
+}
+
+void BM_HeavyFrameCairo(benchmark::State& state, bool perLine) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    Saver saver(w, h, kHeavy, false);
+    for (int i = 0; i < 30; ++i)
+        saver.Tick();
+    const auto lines = FramePolylines(CurveScene.points);
+    CairoCanvas cairo(w, h, kHeavy.penWidth);
+    for (auto _ : state)
+        CairoFrame(cairo.cr, lines, perLine);
+    SetSizeLabel(state);
+}
+
+void BM_Present(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    Saver saver(w, h, kDefault, false);
+    for (int i = 0; i < 10; ++i)
+        saver.Tick();
+    const int id = platform::FindWindowRecord(saver.hwnd)->backendWindow;
+    for (auto _ : state) {
+        saver.backend->present(id, saver.surface->pixels.data(), w, h, w,
+                               platform::HardwareColours());
+        benchmark::ClobberMemory();
+    }
+    SetSizeLabel(state);
+}
+
+void BM_Memcpy32(benchmark::State& state) {
+    const std::size_t n = static_cast<std::size_t>(state.range(0)) * state.range(1);
+    std::vector<std::uint32_t> from(n, 0x00123456u), to(n);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), n * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    SetSizeLabel(state);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Args({1920, 1080})->Args({3840, 2160});
+}
+
+} // namespace
+
+// Short runs: the machine is shared.
+BENCHMARK_CAPTURE(BM_SaverTick, default_settings, kDefault, false)
+    ->Apply(Sizes)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.2);
+BENCHMARK_CAPTURE(BM_SaverTick, heavy_w200, kHeavy, false)
+    ->Apply(Sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(12);
+BENCHMARK_CAPTURE(BM_SaverTick, heavy_w200_with_present, kHeavy, true)
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(12);
+BENCHMARK_CAPTURE(BM_SaverTick, heavy_w12, (Config{20, 32, 99, 12}), false)
+    ->Apply(Sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_SaverTick, heavy_w1, (Config{20, 32, 99, 1}), false)
+    ->Apply(Sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_HeavyFrameOurs, w200, 200)
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(12);
+BENCHMARK_CAPTURE(BM_HeavyFrameOurs, w12, 12)
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(12);
+BENCHMARK_CAPTURE(BM_HeavyFrameCairo, stroke_per_line, true)
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_HeavyFrameCairo, stroke_per_polyline, false)
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_Present)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_Memcpy32)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->MinTime(0.2);

@@ -4,6 +4,8 @@
 #include "frame/frame_strings.h"
 #include "frame/password.h"
 #include "platform/backend/headless.h"
+#include "platform/core/window.h"
+#include "platform/dialogs/dialog_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,8 +70,6 @@ class PasswordChangeTest : public ::testing::Test {
         g_dialog = 0;
     }
     void TearDown() override {
-        if (HelpFilterPrevious || HelpFilterInstance)
-            UnhookWindowsHook(WH_MSGFILTER, HELPMESSAGEFILTERHOOKFUNCTION);
         unsetenv("DUD_WINDIR");
         std::filesystem::remove_all(dir_);
     }
@@ -93,23 +94,38 @@ class PasswordChangeTest : public ::testing::Test {
     // Runs the dialog; each step runs once it (or a message box over it) is
     // idle. Fails the test when the dialog outlives its steps.
     INT16 run(std::vector<Step> steps) {
-        std::size_t next = 0;
-        backend_->onIdle([&]() {
-            if (next < steps.size()) {
-                steps[next++]();
-                return true;
-            }
-            return false;
+        struct State {
+            std::vector<Step> steps;
+            std::size_t next = 0;
+            bool finished = false;
+            int stalls = 0;
+            bool done() const { return next >= steps.size(); }
+        };
+        auto script = std::make_shared<State>();
+        script->steps = std::move(steps);
+        auto giveUp = [script] {
+            ADD_FAILURE() << "the dialog outlived the script";
+            const std::vector<HWND> windows = platform::TopLevelOrder();
+            for (HWND h : windows)
+                if (platform::DialogDataOf(h)) {
+                    EndDialog(h, -1);
+                    PostMessage(h, WM_NULL, 0, 0); // wakes the modal loop
+                }
+            script->finished = true;
+        };
+        backend_->onIdle([script]() {
+            if (script->finished || script->done()) return false;
+            script->steps[script->next++]();
+            return true;
         });
-        backend_->onStall([&]() {
-            ADD_FAILURE() << "the dialog did not end";
-            for (HWND a = GetActiveWindow(); a && a != g_dialog && IsWindow(a);
-                 a = GetActiveWindow())
-                EndDialog(a, -1);
-            EndDialog(g_dialog, -1);
+        backend_->onStall([script, giveUp] {
+            // A message posted by the last step is seen once the wait is
+            // over; only a loop that keeps waiting has outlived the script.
+            if (!script->finished && script->done() && ++script->stalls > 5) giveUp();
         });
         INT16 result = DialogBox(1, IDD_CHANGE_PASSWORD_DIALOG, 0, RecordingProc);
-        EXPECT_EQ(next, steps.size()) << "the dialog ended before all steps ran";
+        EXPECT_TRUE(script->done()) << "the dialog ended before all steps ran";
+        script->finished = true;
         return result;
     }
 
@@ -136,6 +152,28 @@ class PasswordChangeTest : public ::testing::Test {
             EXPECT_TRUE(Shows(box, text)) << text;
             backend_->key(VK_RETURN);
         };
+    }
+
+    // The help viewer's window, or 0 when no help is shown.
+    static HWND HelpViewer() {
+        for (HWND h : platform::TopLevelOrder())
+            if (IsWindow(h) && Text(h).rfind("Help - ", 0) == 0) return h;
+        return 0;
+    }
+    Step pressingAlt(WORD vk) {
+        return [this, vk] {
+            backend_->keyDown(VK_MENU);
+            backend_->key(vk);
+            backend_->keyUp(VK_MENU);
+        };
+    }
+    void installF1Filter() {
+        HelpRequestMessage = RegisterWindowMessage(FrameStrings.saverSection);
+        HelpFilterInstance = HELPMESSAGEFILTERHOOKFUNCTION;
+        HelpFilterPrevious = SetWindowsHook(WH_MSGFILTER, HELPMESSAGEFILTERHOOKFUNCTION);
+    }
+    void writeHelpFile(const std::string& text) {
+        std::ofstream(dir_ + "/control.hlp", std::ios::binary) << text;
     }
 
     platform::HeadlessBackend* backend_ = nullptr;
@@ -228,11 +266,13 @@ TEST_F(PasswordChangeTest, WrongOldPasswordEmptiesAllThreeFields) {
     storePassword("old");
     for (const char* wrong : {"olde", ""}) {
         std::vector<Step> steps;
-        if (*wrong) steps.push_back(typing(wrong));
-        steps.push_back(pressing(VK_TAB));
-        steps.push_back(typing("new"));
-        steps.push_back(pressing(VK_TAB));
-        steps.push_back(typing("new"));
+        if (*wrong) {
+            steps.push_back(typing(wrong));
+            steps.push_back(pressing(VK_TAB));
+            steps.push_back(typing("new"));
+            steps.push_back(pressing(VK_TAB));
+            steps.push_back(typing("new"));
+        }
         steps.push_back(pressing(VK_RETURN));
         steps.push_back(expectingMessage(FrameStrings.oldPasswordWrongText, "Change Password"));
         steps.push_back([&] {
@@ -267,6 +307,65 @@ TEST_F(PasswordChangeTest, FieldsTakeAtMost20Characters) {
     INT16 result =
         run({typing("abcdefghijklmnopqrstuvwxyz"),
              [&] { EXPECT_EQ(length(IDC_OLD_PASSWORD), PasswordMaxChars); }, pressing(VK_ESCAPE)});
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(PasswordChangeTest, HelpOpensAtItsContextAndClosesWhenTheDialogEnds) {
+    for (WORD endKey : {VK_ESCAPE, VK_RETURN}) {
+        INT16 result = run({
+            typing("pw"),
+            pressing(VK_TAB),
+            typing("pw"),
+            pressingAlt('H'),
+            [&] {
+                HWND viewer = HelpViewer();
+                ASSERT_NE(viewer, 0) << "no help shown";
+                EXPECT_EQ(Text(viewer), "Help - Screen Saver Password");
+                EXPECT_NE(ChangePasswordState.helpOpened, 0);
+                EXPECT_EQ(GetActiveWindow(), g_dialog) << "help must not take the focus";
+                // Back to a field, so that Enter presses the default button.
+                SetFocus(item(IDC_RETYPE_PASSWORD));
+            },
+            pressing(endKey),
+        });
+        EXPECT_EQ(result, endKey == VK_RETURN ? 1 : 0);
+        EXPECT_EQ(HelpViewer(), 0) << "help outlived the dialog";
+    }
+    EXPECT_EQ(stored(), Normalized("PW"));
+}
+
+TEST_F(PasswordChangeTest, F1InAFieldOpensTheSameHelp) {
+    installF1Filter();
+    INT16 result = run({
+        typing("ab"),
+        pressing(VK_F1),
+        [&] {
+            EXPECT_NE(HelpViewer(), 0);
+            EXPECT_EQ(length(IDC_NEW_PASSWORD), 2) << "the key reached the field";
+        },
+        pressing(VK_ESCAPE),
+    });
+    UnhookWindowsHook(WH_MSGFILTER, HELPMESSAGEFILTERHOOKFUNCTION);
+    HelpFilterInstance = HelpFilterPrevious = nullptr;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(HelpViewer(), 0);
+}
+
+TEST_F(PasswordChangeTest, HelpThatCannotStartShowsTheFailureWithAnEmptyCaption) {
+    writeHelpFile("@topic 1 Something else\nNot the password.\n");
+    INT16 result = run({
+        typing("ab"),
+        pressingAlt('H'),
+        expectingMessage(FrameStrings.helpFailedText, ""),
+        [&] {
+            EXPECT_EQ(ChangePasswordState.helpOpened, 0);
+            EXPECT_EQ(HelpViewer(), 0);
+            EXPECT_TRUE(IsWindow(g_dialog));
+            EXPECT_EQ(length(IDC_NEW_PASSWORD), 2);
+            EXPECT_TRUE(enabled(IDOK));
+        },
+        pressing(VK_ESCAPE),
+    });
     EXPECT_EQ(result, 0);
 }
 

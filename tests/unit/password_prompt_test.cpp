@@ -7,12 +7,14 @@
 #include "frame/saver_default_proc.h"
 #include "platform/backend/headless.h"
 #include "platform/core/window.h"
+#include "platform/dialogs/dialog_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,27 +105,62 @@ class PasswordPromptTest : public ::testing::Test {
     // Runs the password check; each step runs once the dialogs are idle.
     // Gives up (failing the test) when the dialogs outlive the steps.
     WORD check(std::vector<Step> steps) {
+        Script script = play(std::move(steps), 50);
+        // As the end request does: the saver lets the prompt take activation.
+        SaverDefaultState.promptActive = 1;
+        WORD answer = CheckSaverPassword(saver_);
+        SaverDefaultState.promptActive = 0;
+        EXPECT_TRUE(script->done()) << "the prompt ended before all steps ran";
+        script->finished = true;
+        return answer;
+    }
+
+    // Steps played one per idle moment of the dialogs' loops; when they are
+    // all played and the dialogs still run after `spare` more idle moments,
+    // the test fails and the dialogs are ended.
+    struct ScriptState {
+        std::vector<Step> steps;
         std::size_t next = 0;
         int spare = 0;
-        backend_->onIdle([&]() {
-            if (next < steps.size()) {
-                steps[next++]();
+        bool finished = false;
+        int stalls = 0;
+        bool done() const { return next >= steps.size(); }
+    };
+    using Script = std::shared_ptr<ScriptState>;
+    Script play(std::vector<Step> steps, int spare) {
+        auto script = std::make_shared<ScriptState>();
+        script->steps = std::move(steps);
+        auto giveUp = [this, script] {
+            ADD_FAILURE() << "the dialogs outlived the script";
+            EndAll();
+            script->finished = true;
+        };
+        backend_->onIdle([script, spare, giveUp]() {
+            if (script->finished) return false;
+            if (!script->done()) {
+                script->steps[script->next++]();
                 return true;
             }
-            if (++spare < 50) return true;
-            ADD_FAILURE() << "the prompt did not end";
-            while (Active() && Active() != saver_)
-                EndDialog(Active(), -1);
+            if (++script->spare < spare) return true;
+            giveUp();
             return false;
         });
-        backend_->onStall([&]() {
-            ADD_FAILURE() << "the prompt did not end";
-            while (Active() && Active() != saver_)
-                EndDialog(Active(), -1);
+        backend_->onStall([script, giveUp] {
+            // A message posted by the last step is seen once the wait is
+            // over; only a loop that keeps waiting has outlived the script.
+            if (!script->finished && script->done() && ++script->stalls > 5) giveUp();
         });
-        WORD answer = CheckSaverPassword(saver_);
-        EXPECT_EQ(next, steps.size()) << "the prompt ended before all steps ran";
-        return answer;
+        return script;
+    }
+
+    // Ends every dialog over the saver, so that a failing test cannot hang.
+    void EndAll() {
+        const std::vector<HWND> windows = platform::TopLevelOrder();
+        for (HWND h : windows)
+            if (h != saver_ && platform::DialogDataOf(h)) {
+                EndDialog(h, -1);
+                PostMessage(h, WM_NULL, 0, 0); // wakes the modal loop
+            }
     }
 
     // Steps that type into the focused field and press a key.
@@ -245,7 +282,7 @@ TEST_F(PasswordPromptTest, CancelGoesOnAndAFreshPromptStartsEmptyWithCloseGreyed
     protect("1");
     storePassword("secret");
     EXPECT_EQ(check({typing("secr"), pressing(VK_ESCAPE)}), 0);
-    EXPECT_EQ(check({typing("sec"), [&] { SendMessage(Active(), WM_COMMAND, IDCANCEL, 0); }}), 0);
+    EXPECT_EQ(check({typing("sec"), [&] { PostMessage(Active(), WM_COMMAND, IDCANCEL, 0); }}), 0);
     WORD answer =
         check({[&] {
                    HWND prompt = Active();
@@ -357,7 +394,6 @@ TEST_F(PasswordPromptTest, SaverKeepsTickingAndSwallowsFurtherEndRequests) {
     SaverPasswordCheck = CountingCheck;
     SetTimer(saver_, 1, 55, nullptr);
     int ticksAtOpen = 0;
-    std::size_t next = 0;
     std::vector<Step> steps = {
         [&] { ticksAtOpen = g_timerTicks; },
         [&] {
@@ -379,10 +415,7 @@ TEST_F(PasswordPromptTest, SaverKeepsTickingAndSwallowsFurtherEndRequests) {
         },
         [&] { EXPECT_EQ(GetWindowTextLength(GetDlgItem(Active(), IDC_PROMPT_PASSWORD)), 0); },
         typing("secret"), pressing(VK_RETURN)};
-    backend_->onIdle([&]() {
-        if (next < steps.size()) steps[next++]();
-        return next < steps.size();
-    });
+    Script script = play(std::move(steps), 200);
     backend_->type("z");
     MSG m;
     int guard = 0;
@@ -390,7 +423,8 @@ TEST_F(PasswordPromptTest, SaverKeepsTickingAndSwallowsFurtherEndRequests) {
         TranslateMessage(&m);
         DispatchMessage(&m);
     }
-    EXPECT_EQ(next, steps.size());
+    EXPECT_TRUE(script->done());
+    script->finished = true;
     EXPECT_EQ(g_checks, 2);
     EXPECT_EQ(g_closeRequests, 1) << "the right password ends the saver";
     KillTimer(saver_, 1);

@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
 SETUP_CAPTION = "Bezier Setup"
-CHANGE_CAPTION = "Change Password"
+DIALOG_FACE = (192, 192, 192)
 
 
 def _accepted(t):
@@ -69,7 +69,7 @@ class PasswordProtection(unittest.TestCase):
 
     def set_password_in_setup(self, first, second):
         setup = self.x.run_dud("/c")
-        self.focus(SETUP_CAPTION)
+        win = self.focus(SETUP_CAPTION)
         self.x.key("alt+p")  # Password Protected on; Set Password enabled
         time.sleep(0.3)
         self.x.key("alt+s")  # Set Password...
@@ -79,6 +79,9 @@ class PasswordProtection(unittest.TestCase):
         self.x.type(second)
         self.x.key("Return")
         time.sleep(0.5)
+        # Without a window manager nobody gives the focus back to the setup
+        # window when the dialog's own window goes away.
+        self.x.xdotool("windowfocus", "--sync", win, check=False)
         self.x.key("Return")  # back in setup, the focus on OK
         code = setup.wait(10)
         self.assertEqual(1, code, setup.stderr())
@@ -90,9 +93,17 @@ class PasswordProtection(unittest.TestCase):
         time.sleep(1.0)
         return saver
 
+    def prompt_shown(self):
+        """True when the middle of the screen shows the prompt's grey face."""
+        w, h = self.x.width, self.x.height
+        box = (w // 2 - 100, h // 2 - 40, 200, 80)
+        return self.x.screenshot().fraction(DIALOG_FACE, box) > 0.3
+
     def wake(self):
+        self.assertFalse(self.prompt_shown())
         self.x.key("shift")  # a key that types nothing into the prompt
-        time.sleep(1.0)
+        self.assertTrue(self.x.wait_until(self.prompt_shown, timeout=5), "no password prompt")
+        time.sleep(0.3)
 
     def test_password_set_in_setup_unlocks_the_saver_in_other_letter_case(self):
         self.set_password_in_setup("Tolvar7", "tOLVAR7")
@@ -111,6 +122,7 @@ class PasswordProtection(unittest.TestCase):
         time.sleep(0.8)
         self.x.key("Return")  # closes it; the saver goes on
         self.assertIsNone(saver.wait(1.5), "a wrong password ended the saver")
+        self.assertTrue(self.x.wait_until(lambda: not self.prompt_shown(), timeout=5))
 
         self.wake()
         self.x.type("TOLvar7")
@@ -127,6 +139,7 @@ class PasswordProtection(unittest.TestCase):
         self.wake()
         self.x.key("Escape")
         self.assertIsNone(saver.wait(1.5), "Escape in the prompt ended the saver")
+        self.assertTrue(self.x.wait_until(lambda: not self.prompt_shown(), timeout=5))
         self.wake()
         self.x.type("ABC")
         self.x.key("Return")

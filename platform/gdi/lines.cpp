@@ -32,20 +32,23 @@ std::int64_t HalfExtent(std::int64_t n) {
 // centre exactly on the edge counts as inside on every machine.
 constexpr double kEdgeSlack = 1e-8;
 
-// The pixels covered by one fill, one bit each, with the range of words
-// touched in every row. Filling writes each covered pixel once, then clears
-// what it touched so the mask is all zero again for the next fill.
+// The pixels covered by one fill, one bit each, with a summary bit for every
+// word of a row that holds any. Filling writes each covered pixel once and
+// visits only the words that hold something, clearing them as it goes, so
+// the mask is all zero again for the next fill.
 class CoverMask {
   public:
     void begin(int surfaceWidth, int top, int bottom) {
         words_ = (surfaceWidth + 63) / 64;
+        summaryWords_ = (words_ + 63) / 64;
         top_ = top;
         rows_ = bottom - top;
-        std::size_t need = static_cast<std::size_t>(words_) * static_cast<std::size_t>(rows_);
-        if (bits_.size() < need) bits_.resize(need, 0);
-        lo_.assign(static_cast<std::size_t>(rows_), INT_MAX);
-        hi_.assign(static_cast<std::size_t>(rows_), -1);
-        pending_.assign(static_cast<std::size_t>(rows_), Pending{1, 0});
+        const auto rows = static_cast<std::size_t>(rows_);
+        if (bits_.size() < static_cast<std::size_t>(words_) * rows)
+            bits_.resize(static_cast<std::size_t>(words_) * rows, 0);
+        if (summary_.size() < static_cast<std::size_t>(summaryWords_) * rows)
+            summary_.resize(static_cast<std::size_t>(summaryWords_) * rows, 0);
+        pending_.assign(rows, Pending{1, 0});
     }
 
     // Marks columns left..right (inclusive, inside the surface) of a row.
@@ -75,63 +78,74 @@ class CoverMask {
         return p.left <= left && p.right >= right;
     }
 
-    __attribute__((optimize("no-tree-loop-distribute-patterns"))) void markBits(int row, int left,
-                                                                                int right) {
-        const int r = row - top_;
-        std::uint64_t* bits = bits_.data() + static_cast<std::size_t>(r) * words_;
-        const int wl = left >> 6, wr = right >> 6;
-        const std::uint64_t first = ~0ull << (left & 63);
-        const std::uint64_t last = ~0ull >> (63 - (right & 63));
-        if (wl == wr) {
-            bits[wl] |= first & last;
-        } else {
-            bits[wl] |= first;
-            for (int w = wl + 1; w < wr; ++w)
-                bits[w] = ~0ull;
-            bits[wr] |= last;
-        }
-        if (wl < lo_[r]) lo_[r] = wl;
-        if (wr > hi_[r]) hi_[r] = wr;
-    }
-
     // Writes the colour into every marked pixel; answers how many.
     std::uint64_t fill(Surface& s, std::uint8_t colour) {
         std::uint64_t written = 0;
         for (int r = 0; r < rows_; ++r) {
-            Pending& p = pending_[static_cast<std::size_t>(r)];
-            if (p.left <= p.right) markBits(top_ + r, p.left, p.right);
-            if (lo_[r] > hi_[r]) continue;
-            std::uint64_t* bits = bits_.data() + static_cast<std::size_t>(r) * words_;
+            const Pending p = pending_[static_cast<std::size_t>(r)];
             std::uint8_t* row = s.row(top_ + r);
-            int runStart = -1;
+            std::uint64_t* summary = summary_.data() + static_cast<std::size_t>(r) * summaryWords_;
+            bool anyBits = false;
+            for (int k = 0; k < summaryWords_ && !anyBits; ++k)
+                anyBits = summary[k] != 0;
+            if (!anyBits) {
+                // One span and no bits: written at once.
+                if (p.left <= p.right) {
+                    std::memset(row + p.left, colour,
+                                static_cast<std::size_t>(p.right - p.left + 1));
+                    written += static_cast<std::uint64_t>(p.right - p.left + 1);
+                }
+                continue;
+            }
+            if (p.left <= p.right) markBits(top_ + r, p.left, p.right);
+            std::uint64_t* bits = bits_.data() + static_cast<std::size_t>(r) * words_;
+            int runStart = -1, previous = -2;
             auto emit = [&](int from, int to) {
-                std::memset(row + from, colour, static_cast<std::size_t>(to - from));
+                // Short runs (thin pens) are cheaper written byte by byte.
+                if (to - from <= 16) {
+                    for (int x = from; x < to; ++x)
+                        row[x] = colour;
+                } else {
+                    std::memset(row + from, colour, static_cast<std::size_t>(to - from));
+                }
                 written += static_cast<std::uint64_t>(to - from);
             };
-            for (int w = lo_[r]; w <= hi_[r]; ++w) {
-                std::uint64_t v = bits[w];
-                bits[w] = 0;
-                const int base = w * 64;
-                if (runStart >= 0) {
-                    if (v == ~0ull) continue;
-                    const int z = __builtin_ctzll(~v);
-                    emit(runStart, base + z);
-                    runStart = -1;
-                    v &= ~0ull << z; // the ones below z belonged to that run
-                }
-                while (v) {
-                    const int a = __builtin_ctzll(v);
-                    const std::uint64_t zeros = ~v & (~0ull << a);
-                    if (!zeros) {
-                        runStart = base + a;
-                        break;
+            for (int k = 0; k < summaryWords_; ++k) {
+                std::uint64_t used = summary[k];
+                summary[k] = 0;
+                while (used) {
+                    const int w = k * 64 + __builtin_ctzll(used);
+                    used &= used - 1;
+                    const int base = w * 64;
+                    std::uint64_t v = bits[w];
+                    bits[w] = 0;
+                    if (runStart >= 0 && w != previous + 1) {
+                        // The run ended at the end of the last word visited.
+                        emit(runStart, (previous + 1) * 64);
+                        runStart = -1;
                     }
-                    const int b = __builtin_ctzll(zeros);
-                    emit(base + a, base + b);
-                    v &= ~0ull << b;
+                    previous = w;
+                    if (runStart >= 0) {
+                        if (v == ~0ull) continue;
+                        const int z = __builtin_ctzll(~v);
+                        emit(runStart, base + z);
+                        runStart = -1;
+                        v &= ~0ull << z; // the ones below z belonged to that run
+                    }
+                    while (v) {
+                        const int a = __builtin_ctzll(v);
+                        const std::uint64_t zeros = ~v & (~0ull << a);
+                        if (!zeros) {
+                            runStart = base + a;
+                            break;
+                        }
+                        const int b = __builtin_ctzll(zeros);
+                        emit(base + a, base + b);
+                        v &= ~0ull << b;
+                    }
                 }
             }
-            if (runStart >= 0) emit(runStart, (hi_[r] + 1) * 64);
+            if (runStart >= 0) emit(runStart, (previous + 1) * 64);
         }
         return written;
     }
@@ -140,10 +154,40 @@ class CoverMask {
     struct Pending {
         int left, right; // empty while left > right
     };
-    int words_ = 0, top_ = 0, rows_ = 0;
+
+    // Sets bits first..last of a row of 64-bit words.
+    __attribute__((optimize("no-tree-loop-distribute-patterns"))) static void
+    SetRange(std::uint64_t* words, int first, int last) {
+        const int wl = first >> 6, wr = last >> 6;
+        const std::uint64_t head = ~0ull << (first & 63);
+        const std::uint64_t tail = ~0ull >> (63 - (last & 63));
+        if (wl == wr) {
+            words[wl] |= head & tail;
+            return;
+        }
+        words[wl] |= head;
+        // Spans are a few words long: plain stores beat a call to memset.
+        std::uint64_t* p = words + wl + 1;
+        std::uint64_t* end = words + wr;
+        while (end - p >= 4) {
+            p[0] = p[1] = p[2] = p[3] = ~0ull;
+            p += 4;
+        }
+        while (p < end)
+            *p++ = ~0ull;
+        words[wr] |= tail;
+    }
+
+    void markBits(int row, int left, int right) {
+        const auto r = static_cast<std::size_t>(row - top_);
+        SetRange(bits_.data() + r * words_, left, right);
+        SetRange(summary_.data() + r * summaryWords_, left >> 6, right >> 6);
+    }
+
+    int words_ = 0, summaryWords_ = 0, top_ = 0, rows_ = 0;
     std::vector<Pending> pending_;
     std::vector<std::uint64_t> bits_;
-    std::vector<int> lo_, hi_;
+    std::vector<std::uint64_t> summary_;
 };
 
 struct Batch {

@@ -102,11 +102,16 @@ void SetSizeLabel(benchmark::State& state) {
 void BM_SaverTick(benchmark::State& state, Config c, bool present) {
     Saver saver(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), c,
                 c.tailLength < 100);
+    platform::WideLineStats() = platform::LineStats{};
     for (auto _ : state) {
         saver.Tick();
         if (present) platform::PresentChangedWindows();
         if (saver.backend->ticks() - CurveScene.sceneStart > 600000u) saver.KeepScene();
     }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["fills_per_tick"] = static_cast<double>(platform::WideLineStats().fills) / n;
+    state.counters["written_per_tick"] =
+        static_cast<double>(platform::WideLineStats().pixelsWritten) / n;
     SetSizeLabel(state);
 }
 
@@ -287,7 +292,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK_CAPTURE(BM_SaverTick, default_settings, kDefault, false)
     ->Apply(Sizes)
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.2);
+    ->Iterations(1000);
 BENCHMARK_CAPTURE(BM_SaverTick, heavy_w200, kHeavy, false)
     ->Apply(Sizes)
     ->Unit(benchmark::kMillisecond)

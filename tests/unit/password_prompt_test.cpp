@@ -243,9 +243,22 @@ TEST_F(PasswordPromptTest, WrongPasswordShowsTheNoticeAndTheSaverGoesOn) {
     protect("1");
     storePassword("secret");
     HWND prompt = 0;
-    WORD answer = check({[&] { prompt = Active(); }, typing("secrets"), pressing(VK_RETURN),
+    // Both dialogs are drawn inside the saver's own window, which keeps the
+    // input grab all along: nothing typed can reach another program.
+    auto grabbedBySaver = [&](HWND dialog) {
+        const platform::Window* s = platform::FindWindowRecord(saver_);
+        ASSERT_NE(s->backendWindow, 0);
+        EXPECT_EQ(backend_->grabbedWindow(), s->backendWindow);
+        EXPECT_EQ(platform::FindWindowRecord(dialog)->displayHost, saver_);
+    };
+    WORD answer = check({[&] {
+                             prompt = Active();
+                             grabbedBySaver(prompt);
+                         },
+                         typing("secrets"), pressing(VK_RETURN),
                          [&] {
                              HWND notice = Active();
+                             grabbedBySaver(notice);
                              ASSERT_NE(notice, prompt);
                              ASSERT_NE(notice, saver_);
                              EXPECT_EQ(noticeActive, 1);

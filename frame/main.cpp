@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
 #include <sysexits.h>
 
 namespace {
@@ -24,6 +25,10 @@ std::string BackendName() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Typed passwords pass through this process's memory: no core dump and
+    // no debugger of another process may read them.
+    prctl(PR_SET_DUMPABLE, 0);
+
     // The arguments after the program name, joined by single blanks, are the
     // one command-line text that the entry routine compares whole.
     std::string commandLine;

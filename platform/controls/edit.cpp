@@ -93,13 +93,35 @@ std::pair<int, int> Selection(const EditData& d) {
     return {std::min(d.anchor, d.caret), std::max(d.anchor, d.caret)};
 }
 
+// A password field's text leaves no copy behind in freed memory: its buffer
+// is cleared before it is reused or given back.
+void Wipe(std::string& t) {
+    explicit_bzero(t.data(), t.capacity());
+    t.clear();
+}
+
+void StoreText(Window* w, std::string& next) {
+    if (!(w->style & ES_PASSWORD)) {
+        w->text = std::move(next);
+        return;
+    }
+    Wipe(w->text);
+    w->text.reserve(std::max<std::size_t>(next.size(), 64));
+    w->text.assign(next);
+    Wipe(next);
+}
+
 // Replaces the selection with text; false when it does not fit the limit or
 // (without sideways scrolling) the width of the field.
 bool ReplaceSelection(HWND hwnd, Window* w, EditData& d, const std::string& text) {
     auto [s, e] = Selection(d);
-    std::string next = w->text.substr(0, static_cast<std::size_t>(s)) + text +
-                       w->text.substr(static_cast<std::size_t>(e));
+    std::string next;
+    next.reserve(w->text.size() + text.size());
+    next.append(w->text, 0, static_cast<std::size_t>(s));
+    next += text;
+    next.append(w->text, static_cast<std::size_t>(e));
     if (!text.empty() && static_cast<int>(next.size()) > d.limit) {
+        if (w->style & ES_PASSWORD) Wipe(next);
         NotifyParent(hwnd, EN_MAXTEXT);
         return false;
     }
@@ -107,11 +129,12 @@ bool ReplaceSelection(HWND hwnd, Window* w, EditData& d, const std::string& text
         RECT a = TextArea(hwnd, w);
         std::string shown = (w->style & ES_PASSWORD) ? std::string(next.size(), d.mask) : next;
         if (TextWidth(DialogFont(), shown) > a.right - a.left - 1) {
+            if (w->style & ES_PASSWORD) Wipe(next);
             NotifyParent(hwnd, EN_MAXTEXT);
             return false;
         }
     }
-    w->text = next;
+    StoreText(w, next);
     d.caret = d.anchor = s + static_cast<int>(text.size());
     ScrollToCaret(hwnd, w, d);
     Redraw(hwnd);
@@ -280,6 +303,9 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         nd->caret = nd->anchor = 0;
         return 0;
     }
+    case WM_DESTROY:
+        if (w->style & ES_PASSWORD) Wipe(w->text);
+        return 0;
     case WM_PAINT: Paint(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE: {
@@ -291,7 +317,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTEXT: {
         auto* text = reinterpret_cast<LPCSTR>(lParam);
-        w->text = text ? std::string(text, strnlen(text, 0x7FFF)) : std::string();
+        std::string next = text ? std::string(text, strnlen(text, 0x7FFF)) : std::string();
+        StoreText(w, next);
         if (d) {
             d->caret = d->anchor = 0;
             d->scroll = 0;

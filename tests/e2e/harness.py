@@ -16,7 +16,7 @@ Typical use:
         saver = x.run_dud("/s")                     # DudProcess
         win = x.wait_for_window(pid=saver.pid)      # X window id, or raises
         assert x.window_geometry(win) == (0, 0, 800, 600)
-        assert x.screenshot().is_uniform((0, 0, 0))
+        assert x.root_colour not in x.screenshot().colour_counts()
         x.key("a")
         assert saver.wait(1.0) == 0                 # exit code within 1 s
     # leaving the block kills every process it started and the server
@@ -24,11 +24,13 @@ Typical use:
 XServer(width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR)
     Starts `Xvfb [:N] -screen 0 WxHxD -nolisten tcp -noreset -fbdir DIR
     -displayfd FD` on the given display number or, by default, on the first
-    free one that the server finds itself, and waits until it answers. -noreset matters: without it the server resets, pointer
-    included, each time its last client leaves. The root window is painted
-    root_colour (default ROOT_COLOUR, a mid blue, so that a black saver shows
-    against it; None leaves the server's black) and given the usual arrow
-    pointer, with xsetroot when installed. Use as a context manager, or
+    free one that the server finds itself, and waits until it answers.
+    -noreset matters: without it the server resets, pointer included, each
+    time its last client leaves. The root window is painted root_colour
+    (default ROOT_COLOUR, a mid blue, so that a black saver shows against it;
+    None leaves the server's black) and given the usual arrow pointer, with
+    xsetroot when installed; root_colour is then the colour as the screen
+    shows it (at depth 16 it differs a little). Use as a context manager, or
     call start() and stop() yourself. Attributes: display (":N"), width,
     height, root_colour, windir (a fresh temporary directory, the default
     DUD_WINDIR).
@@ -493,6 +495,8 @@ class XServer:
         if self.root_colour is not None:
             args += ["-solid", "#%02x%02x%02x" % tuple(self.root_colour)]
         subprocess.run(args, env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if self.root_colour is not None:
+            self.root_colour = self.screenshot("framebuffer").rgb(0, 0)
 
     def _answers(self):
         r = subprocess.run(["xdotool", "getmouselocation"], env=self.env(),

@@ -30,15 +30,18 @@ class SaverTest(unittest.TestCase):
         self.x.start()
         self.addCleanup(self.x.stop)
 
-    def start_saver(self, pointer=START):
+    def start_saver(self, pointer=START, on_window=None):
         """Starts `dud /s` with the pointer at the given place and waits until
-        its window is up and has had time to record the pointer."""
+        its window is up and has had time to record the pointer. on_window,
+        when given, runs as soon as the window is found."""
         self.x.mousemove(*pointer)
         saver = self.x.run_dud("/s")
         try:
             window = self.x.wait_for_window(pid=saver.pid, timeout=10)
         except TimeoutError:
             self.fail("no saver window; exit %r, stderr: %s" % (saver.wait(0), saver.stderr()))
+        if on_window:
+            on_window(window)
         # The window appears before the saver has handled its first
         # messages; the pointer it first sees must be the resting one.
         time.sleep(0.7)
@@ -66,16 +69,23 @@ class SaverTest(unittest.TestCase):
     # ---- what the screen shows ----
 
     def test_blanks_the_whole_screen_hides_the_pointer_and_takes_the_input(self):
-        saver, window = self.start_saver()
-        self.assertEqual(self.x.window_geometry(window), (0, 0, WIDTH, HEIGHT))
+        blanked = []
 
         def blank():
             counts = self.x.screenshot().colour_counts()
-            # Nothing of the desktop shows through; the curves are drawn on
-            # black, so black need only be the commonest colour.
+            # Nothing of the desktop shows through; curves are soon drawn on
+            # the black, so black need only be the commonest colour. Looked
+            # at from the window's first moments, before trails build up.
             return self.x.root_colour not in counts and counts.most_common(1)[0][0] == BLACK
 
-        self.assertTrue(self.x.wait_until(blank, timeout=3), "the screen is not blanked")
+        def watch(_window):
+            blanked.append(self.x.wait_until(blank, timeout=3, interval=0.02))
+
+        saver, window = self.start_saver(on_window=watch)
+        self.assertTrue(blanked[0], "the screen is not blanked")
+        self.assertEqual(self.x.window_geometry(window), (0, 0, WIDTH, HEIGHT))
+        self.assertNotIn(self.x.root_colour, self.x.screenshot().colour_counts(),
+                         "the desktop shows through")
         self.assertFalse(self.x.cursor_visible(), "the pointer shows over the saver")
         self.assertEqual(self.x.grabs(), (True, True), "keyboard and pointer must be grabbed")
         self.assertEqual(self.x.focused_window(), window)

@@ -411,8 +411,11 @@ void FillWideLines(Surface& s, const PixelClip& clip, const WideSegment* segment
 void QueueWideLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int y1,
                    std::uint8_t colour, int width) {
     std::shared_ptr<Batch> open = openBatch.lock();
+    // A batch is filled once it is this long, so that endless drawing with
+    // one pen and nothing shown still takes bounded memory.
+    constexpr std::size_t kMaxBatch = 1 << 16;
     if (open && open->surface == &s && s.pending && open->colour == colour &&
-        open->width == width && SameClip(open->clip, clip)) {
+        open->width == width && SameClip(open->clip, clip) && open->segments.size() < kMaxBatch) {
         open->segments.push_back({x0, y0, x1, y1});
         return;
     }

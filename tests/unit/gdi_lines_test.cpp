@@ -205,6 +205,19 @@ TEST(GdiLines, QueuedLinesAreWrittenWhenTheSurfaceIsFlushed) {
     EXPECT_EQ(s.row(25)[25], 9) << "the later colour lies over the earlier one";
 }
 
+TEST(GdiLines, LongBatchesAreFilledAsTheyGo) {
+    // Memory stays bounded when one pen draws on and on with nothing shown.
+    Surface s(50, 50);
+    for (int i = 0; i < (1 << 16); ++i)
+        QueueWideLine(s, Whole(s), 10, 10, 12, 10, kInk, 3);
+    EXPECT_TRUE(Inked(s).empty());
+    QueueWideLine(s, Whole(s), 40, 40, 41, 41, kInk, 3);
+    EXPECT_EQ(s.row(10)[11], kInk) << "the full batch was filled";
+    EXPECT_EQ(s.row(40)[40], 0) << "the new line waits in a new batch";
+    s.flushPending();
+    EXPECT_EQ(s.row(40)[40], kInk);
+}
+
 TEST(GdiLines, ClipKeepsWideLinesInsideTheRectangle) {
     Surface s(60, 60);
     PixelClip clip{10, 20, 30, 40};

@@ -310,7 +310,7 @@ BENCHMARK_CAPTURE(BM_SaverTick, heavy_w1, (Config{20, 32, 99, 1}), false)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 BENCHMARK_CAPTURE(BM_HeavyFrameOurs, w200, 200)
-    ->Args({1920, 1080})
+    ->Apply(Sizes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(12);
 BENCHMARK_CAPTURE(BM_HeavyFrameOurs, w12, 12)

@@ -303,6 +303,9 @@ class SdlBackend final : public Backend {
         else if (!spec.decorated)
             flags |= SDL_WINDOW_BORDERLESS;
         if (spec.topmost || spec.fullscreen) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        // Made ready for OpenGL at once: a renderer would otherwise make the
+        // window again, under a new native id, at the first present.
+        if (texturePath_) flags |= SDL_WINDOW_OPENGL;
         int x = spec.fullscreen ? origin_.x : origin_.x + spec.x;
         int y = spec.fullscreen ? origin_.y : origin_.y + spec.y;
         int w = spec.fullscreen ? origin_.w : std::max(spec.width, 1);

@@ -63,6 +63,9 @@ XServer(width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR)
         visible pixel (XFixes through ctypes; libXfixes comes with SDL).
     grabs() -> (keyboard, pointer): True where another client holds that
         device grabbed, found by trying to grab it and letting go at once.
+    hold_keyboard() -> bool, release_keyboard(): grabs the keyboard for the
+        harness's own connection, as a desktop menu does while open; True
+        when the grab was taken.
     request_close(window): asks the window to close as a window manager's
         close button does (a WM_DELETE_WINDOW client message).
     screenshot(source="auto") -> Image
@@ -379,6 +382,15 @@ class _Xlib:
         self.x11.XFree(image)
         return visible
 
+    def hold_keyboard(self):
+        taken = self.x11.XGrabKeyboard(self.d, self.root, 0, 1, 1, 0) == self.GRAB_SUCCESS
+        self.x11.XSync(self.d, 0)
+        return taken
+
+    def release_keyboard(self):
+        self.x11.XUngrabKeyboard(self.d, 0)
+        self.x11.XSync(self.d, 0)
+
     def request_close(self, window):
         event = _XEvent()
         m = event.xclient
@@ -666,6 +678,12 @@ class XServer:
 
     def request_close(self, window):
         self._lib().request_close(window)
+
+    def hold_keyboard(self):
+        return self._lib().hold_keyboard()
+
+    def release_keyboard(self):
+        self._lib().release_keyboard()
 
     # ---- pixels ----
     def screenshot(self, source="auto"):

@@ -93,6 +93,16 @@ class SaverTest(unittest.TestCase):
         self.assert_ends(saver, "space")
         self.assert_desktop_untouched()
 
+    def test_takes_the_keyboard_once_another_program_lets_it_go(self):
+        # A desktop menu held the keyboard when the saver started.
+        self.assertTrue(self.x.hold_keyboard())
+        saver, _ = self.start_saver()
+        self.x.release_keyboard()
+        self.assertTrue(self.x.wait_until(lambda: self.x.grabs()[0], timeout=2),
+                        "the saver never took the keyboard")
+        self.x.key("a")
+        self.assert_ends(saver, "a key")
+
     # ---- what ends it ----
 
     def test_any_key_ends_it_at_once_with_0(self):

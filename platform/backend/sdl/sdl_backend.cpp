@@ -208,6 +208,19 @@ class X11Desktop {
         flush_(info.info.x11.display);
     }
 
+    // True when no program holds the keyboard grabbed: found by taking the
+    // grab on this connection and letting go at once.
+    bool keyboardFree() {
+        if (!open()) return false;
+        constexpr int kAsync = 1, kGrabSuccess = 0;
+        constexpr unsigned long kCurrentTime = 0;
+        if (grabKeyboard_(display_, root_, 0, kAsync, kAsync, kCurrentTime) != kGrabSuccess)
+            return false;
+        ungrabKeyboard_(display_, kCurrentTime);
+        flush_(display_);
+        return true;
+    }
+
   private:
     bool open() {
         if (tried_) return ready_;
@@ -223,7 +236,8 @@ class X11Desktop {
                    load(getGeometry_, "XGetGeometry") &&
                    load(translateCoordinates_, "XTranslateCoordinates") &&
                    load(setTransientForHint_, "XSetTransientForHint") && load(flush_, "XFlush") &&
-                   load(sync_, "XSync") && load(setErrorHandler_, "XSetErrorHandler");
+                   load(sync_, "XSync") && load(setErrorHandler_, "XSetErrorHandler") &&
+                   load(grabKeyboard_, "XGrabKeyboard") && load(ungrabKeyboard_, "XUngrabKeyboard");
         if (!all) return false;
         display_ = openDisplay_(nullptr);
         if (!display_) return false;
@@ -261,6 +275,8 @@ class X11Desktop {
     int (*setTransientForHint_)(Display*, XWindow, XWindow) = nullptr;
     int (*flush_)(Display*) = nullptr;
     int (*sync_)(Display*, int) = nullptr;
+    int (*grabKeyboard_)(Display*, XWindow, int, int, int, unsigned long) = nullptr;
+    int (*ungrabKeyboard_)(Display*, unsigned long) = nullptr;
     using ErrorHandler = int (*)(Display*, void*);
     ErrorHandler (*setErrorHandler_)(ErrorHandler) = nullptr;
 
@@ -411,6 +427,7 @@ class SdlBackend final : public Backend {
     void showCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
     bool pollEvent(BackendEvent* event) override {
+        keepKeyboardGrab();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             BackendEvent out;
@@ -454,6 +471,21 @@ class SdlBackend final : public Backend {
         SDL_Texture* texture = nullptr;
         int textureW = 0, textureH = 0;
     };
+
+    // The keyboard grab fails while another program holds it (a menu of
+    // the desktop that was open when the saver started). Typing must not
+    // reach other programs while the saver runs, so the grab is checked
+    // twice a second and taken again when it is missing.
+    void keepKeyboardGrab() {
+        if (!grabbed_) return;
+        std::uint32_t now = ticks();
+        if (now - lastGrabCheck_ < 500) return;
+        lastGrabCheck_ = now;
+        Win* win = find(grabbed_);
+        if (!win || !x11_.keyboardFree()) return;
+        SDL_SetWindowKeyboardGrab(win->window, SDL_FALSE);
+        SDL_SetWindowKeyboardGrab(win->window, SDL_TRUE);
+    }
 
     Win* find(int window) {
         auto it = windows_.find(window);
@@ -663,6 +695,7 @@ class SdlBackend final : public Backend {
     std::map<int, Win> windows_;
     std::map<int, int> owner_; // SDL window id -> backend window id
     int grabbed_ = 0;
+    std::uint32_t lastGrabCheck_ = 0;
 };
 
 } // namespace

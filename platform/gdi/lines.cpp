@@ -81,6 +81,7 @@ class CoverMask {
     // Writes the colour into every marked pixel; answers how many.
     std::uint64_t fill(Surface& s, std::uint8_t colour) {
         std::uint64_t written = 0;
+        const std::uint64_t pattern = 0x0101010101010101ull * colour;
         for (int r = 0; r < rows_; ++r) {
             const Pending p = pending_[static_cast<std::size_t>(r)];
             std::uint8_t* row = s.row(top_ + r);
@@ -101,8 +102,13 @@ class CoverMask {
             std::uint64_t* bits = bits_.data() + static_cast<std::size_t>(r) * words_;
             int runStart = -1, previous = -2;
             auto emit = [&](int from, int to) {
-                // Short runs (thin pens) are cheaper written byte by byte.
-                if (to - from <= 16) {
+                // Short runs (narrow pens) are cheaper as two overlapping
+                // stores of eight bytes than as a call.
+                const int n = to - from;
+                if (n >= 8 && n <= 16) {
+                    std::memcpy(row + from, &pattern, 8);
+                    std::memcpy(row + to - 8, &pattern, 8);
+                } else if (n < 8) {
                     for (int x = from; x < to; ++x)
                         row[x] = colour;
                 } else {
@@ -310,9 +316,10 @@ struct WidePainter {
         if (l <= r) mask.mark(static_cast<int>(y), static_cast<int>(l), static_cast<int>(r));
     }
 
-    // Rows already covered from end to end need no more work.
-    bool full(std::int64_t y) const {
-        return mask.covers(static_cast<int>(y), clip.left, clip.right - 1);
+    // Rows where the pending span already holds everything a part could
+    // reach (its extent, clipped) need no more work.
+    bool holds(std::int64_t y, std::int64_t left, std::int64_t right) const {
+        return mask.covers(static_cast<int>(y), static_cast<int>(left), static_cast<int>(right));
     }
 
     void disc(std::int64_t cx, std::int64_t cy) {
@@ -320,8 +327,10 @@ struct WidePainter {
         if (cx + half < clip.left || cx - half >= clip.right) return;
         const std::int64_t top = std::max<std::int64_t>(cy - half, clip.top);
         const std::int64_t bottom = std::min<std::int64_t>(cy + half, clip.bottom - 1);
+        const std::int64_t reachL = std::max<std::int64_t>(cx - half, clip.left);
+        const std::int64_t reachR = std::min<std::int64_t>(cx + half, clip.right - 1);
         for (std::int64_t y = top; y <= bottom; ++y) {
-            if (full(y)) continue;
+            if (holds(y, reachL, reachR)) continue;
             const std::int64_t t = y - cy;
             const std::int64_t k = pen.disc[static_cast<std::size_t>(t < 0 ? -t : t)];
             markClipped(y, cx - k, cx + k);
@@ -366,8 +375,10 @@ struct WidePainter {
         const std::int64_t bottom = std::min<std::int64_t>(
             FastFloor(std::min(static_cast<double>(by) + reach, 4.0e9) + kEdgeSlack),
             clip.bottom - 1);
+        const std::int64_t reachL = std::max<std::int64_t>(std::min(ax, bx) - half, clip.left);
+        const std::int64_t reachR = std::min<std::int64_t>(std::max(ax, bx) + half, clip.right - 1);
         for (std::int64_t y = top; y <= bottom; ++y) {
-            if (full(y)) continue;
+            if (holds(y, reachL, reachR)) continue;
             const double fy = static_cast<double>(y - ay);
             const double sA = fy * sPerRow, sB = sA - sSpan;
             const double smin = std::max(-r, rising ? sB : sA);

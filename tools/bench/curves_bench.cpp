@@ -102,6 +102,7 @@ void SetSizeLabel(benchmark::State& state) {
 void BM_SaverTick(benchmark::State& state, Config c, bool present) {
     Saver saver(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), c,
                 c.tailLength < 100);
+    for (int i = 0; i < 30; ++i) saver.Tick(); // points spread as in a running scene
     platform::WideLineStats() = platform::LineStats{};
     for (auto _ : state) {
         saver.Tick();

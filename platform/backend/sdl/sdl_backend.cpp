@@ -387,7 +387,13 @@ class SdlBackend final : public Backend {
     }
 
     void raiseWindow(int window) override {
-        if (Win* win = find(window)) SDL_RaiseWindow(win->window);
+        Win* win = find(window);
+        if (!win) return;
+        SDL_RaiseWindow(win->window);
+        // Without a window manager nobody hands the keyboard back when a
+        // dialog in front closes; a shown window can take it itself.
+        if (SDL_GetWindowFlags(win->window) & SDL_WINDOW_SHOWN)
+            SDL_SetWindowInputFocus(win->window);
     }
 
     void grabInput(int window, bool grab) override {

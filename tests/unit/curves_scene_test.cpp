@@ -327,6 +327,22 @@ TEST_F(CurvesScene, AtMostOnePenLivesAndNothingLeaks) {
     EXPECT_EQ(platform::LiveGdiObjects(), baseline);
 }
 
+int g_steps = 0;
+void CountSteps(PaletteState*, DWORD) {
+    ++g_steps;
+}
+
+TEST_F(CurvesScene, EraserFrameOffersPaletteStepsToo) {
+    SaverSettings = SaverSettingsRecord{3, 4, 1, 2, 15, 4, 0, 1}; // 2 segments x 4 copies
+    StartCurveScene();
+    SegmentPaletteStep = CountSteps;
+    for (int k = 1; k <= 6; ++k) {
+        g_steps = 0;
+        CurveSceneTick();
+        EXPECT_EQ(g_steps, k < 5 ? 8 : 16) << "tick " << k;
+    }
+}
+
 TEST_F(CurvesScene, APenThatCannotBeMadeSkipsItsFrame) {
     SaverSettings = SaverSettingsRecord{2, 2, 1, 8, 15, 4, 0, 1};
     StartCurveScene();

@@ -19,6 +19,9 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -33,13 +36,23 @@ struct Config {
 constexpr Config kDefault{1, 10, 100, 12};
 constexpr Config kHeavy{20, 32, 99, 200};
 
-const std::string& SettingsDir() {
-    static std::string dir = [] {
+// A settings directory of the run's own, removed when the run ends.
+struct SettingsDirectory {
+    std::string path;
+    SettingsDirectory() {
         char tmpl[] = "/tmp/dud-bench-XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        return std::string(made ? made : "/tmp");
-    }();
-    return dir;
+        if (const char* made = mkdtemp(tmpl)) path = made;
+    }
+    ~SettingsDirectory() {
+        if (path.empty()) return;
+        std::remove((path + "/control.ini").c_str());
+        rmdir(path.c_str());
+    }
+};
+
+const std::string& SettingsDir() {
+    static SettingsDirectory dir;
+    return dir.path;
 }
 
 // A saver window running with the given settings, its drawing set up.
@@ -49,6 +62,10 @@ struct Saver {
     platform::Surface* surface = nullptr;
 
     Saver(int width, int height, const Config& c, bool eraserRunning) {
+        if (SettingsDir().empty()) {
+            std::fprintf(stderr, "dud-bench: cannot make a settings directory in /tmp\n");
+            std::exit(1);
+        }
         setenv("DUD_WINDIR", SettingsDir().c_str(), 1);
         std::ofstream(SettingsDir() + "/control.ini")
             << "[ScreenSaver.Bez]\r\nBeziers=" << c.beziers << "\r\nSymetry=" << c.symmetry
@@ -102,7 +119,8 @@ void SetSizeLabel(benchmark::State& state) {
 void BM_SaverTick(benchmark::State& state, Config c, bool present) {
     Saver saver(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), c,
                 c.tailLength < 100);
-    for (int i = 0; i < 30; ++i) saver.Tick(); // points spread as in a running scene
+    for (int i = 0; i < 30; ++i)
+        saver.Tick(); // points spread as in a running scene
     platform::WideLineStats() = platform::LineStats{};
     for (auto _ : state) {
         saver.Tick();

@@ -185,22 +185,30 @@ void ButtonEvent(int button, bool down, POINT pt) {
     Post(target, message, MouseKeys(), ClientPoint(target, pt), pt);
 }
 
+void RaiseHost(Window* w) {
+    Window* host = w->displayHost ? FindWindowRecord(w->displayHost) : w;
+    if (host && host->backendWindow && HasBackend()) {
+        CurrentBackend().raiseWindow(host->backendWindow);
+        if (host->exStyle & WS_EX_TOPMOST) CurrentBackend().grabInput(host->backendWindow, true);
+    }
+}
+
 void FocusLost() {
     HWND active = ActiveHandle();
     if (!active) return;
+    Window* w = TopLevelOf(FindWindowRecord(active));
+    if (!w) return;
+    // A dialog drawn over the saver keeps the activation: the saver holds
+    // the input, and a prompt that lost its keyboard could not be answered.
+    if (w->displayHost) {
+        RaiseHost(w);
+        return;
+    }
     // The desktop took the focus. A window that refuses to be deactivated
     // (the saver) comes straight back to the front and keeps the input.
     if (!ActivateWindow(0, WA_INACTIVE)) {
         SendMessage(active, WM_ACTIVATEAPP, FALSE, 0);
-        Window* w = TopLevelOf(FindWindowRecord(active));
-        if (w) {
-            Window* host = w->displayHost ? FindWindowRecord(w->displayHost) : w;
-            if (host && host->backendWindow && HasBackend()) {
-                CurrentBackend().raiseWindow(host->backendWindow);
-                if (host->exStyle & WS_EX_TOPMOST)
-                    CurrentBackend().grabInput(host->backendWindow, true);
-            }
-        }
+        if (Window* again = TopLevelOf(FindWindowRecord(active))) RaiseHost(again);
     }
 }
 

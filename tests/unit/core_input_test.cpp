@@ -236,3 +236,32 @@ TEST(ForeignOwner, TheDesktopsActiveWindowOwnsOurWindowWithoutBeingActivated) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(OverlayFocus, ADialogOverAFullScreenTopmostWindowKeepsTheActivation) {
+    auto& backend = platform::UseHeadless(320, 200, 0);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hInstance = 1;
+    wc.lpszClassName = "Plain";
+    RegisterClass(&wc);
+    HWND saver = CreateWindowEx(WS_EX_TOPMOST, "Plain", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200,
+                                0, 0, 1, nullptr);
+    HWND prompt = CreateWindowEx(0, "Plain", "", WS_POPUP | WS_VISIBLE, 100, 50, 120, 80, saver, 0,
+                                 1, nullptr);
+    ASSERT_TRUE(platform::IsOverlay(platform::FindWindowRecord(prompt)));
+    EXPECT_EQ(GetActiveWindow(), prompt);
+    platform::BackendEvent lost;
+    lost.type = platform::BackendEvent::Type::FocusLost;
+    lost.window = platform::FindWindowRecord(saver)->backendWindow;
+    backend.queue(lost);
+    backend.onStall([] { PostQuitMessage(0); });
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0))
+        DispatchMessage(&m);
+    EXPECT_EQ(GetActiveWindow(), prompt);
+    EXPECT_EQ(backend.grabbedWindow(), platform::FindWindowRecord(saver)->backendWindow);
+}
+
+} // namespace

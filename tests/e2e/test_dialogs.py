@@ -97,7 +97,9 @@ class DialogsDriven(unittest.TestCase):
     def click(self, report, control, where="centre"):
         x, y, w, h = report.rect(control)
         # A horizontal bar's arrows are squares as high as the bar.
-        cx = {"centre": x + w // 2, "left arrow": x + h // 2, "right arrow": x + w - 1 - h // 2}[where]
+        cx = {"centre": x + w // 2,
+              "left arrow": x + h // 2,
+              "right arrow": x + w - 1 - h // 2}[where]
         self.x.mousemove(self.origin[0] + cx, self.origin[1] + y + h // 2)
         self.x.click()
 

@@ -52,8 +52,9 @@ TEST_F(DialogBoxTest, EveryTemplateBuildsItsControlsInOrder) {
             for (std::size_t i = 0; i < tpl.itemCount; ++i) {
                 const DialogItemTemplate& item = tpl.items[i];
                 EXPECT_TRUE(strcasecmp(ClassOf(children[i]).c_str(), item.className) == 0) << i;
-                if (std::strcmp(item.className, "ComboBox") != 0)
+                if (std::strcmp(item.className, "ComboBox") != 0) {
                     EXPECT_EQ(TextOf(children[i]), item.text) << i;
+                }
                 EXPECT_EQ(GetDlgCtrlID(children[i]), item.id) << i;
                 DWORD style = static_cast<DWORD>(GetWindowLong(children[i], GWL_STYLE));
                 EXPECT_EQ(style & (WS_TABSTOP | WS_GROUP | WS_DISABLED),

@@ -130,6 +130,45 @@ TEST_F(CurvesScene, StartDrawsInItsOrder) {
     EXPECT_EQ(s.trailCounter, 0);
 }
 
+TEST_F(CurvesScene, StartHandsThePaletteItsDrawsBetweenStepAndPoints) {
+    // Smooth without Shifted makes the engine's draws countable: one for the
+    // mode, then the bound, then the wave, three multipliers and phases and
+    // the fade multiplier; the control points only follow after all of them.
+    WithPalette();
+    SaverSettings = SaverSettingsRecord{3, 5, 7, 12, 9, 2, 0, 0};
+    backend->setTick(2500);
+    const std::uint32_t seed = RandomSeed();
+    StartCurveScene();
+    const PaletteState& p = *SaverCanvas.palette;
+    const CurveSceneRecord& s = CurveScene;
+    Replay r{seed};
+    EXPECT_EQ(s.sceneDeadline, 2500u + static_cast<DWORD>(r.next() % 40 + 10) * 1000u);
+    EXPECT_EQ(s.step, r.next() % 7 + 1);
+    r.next(); // spikes, which Smooth then turns off
+    EXPECT_EQ(p.multiplierBound, r.next() % 13 + 6);
+    r.next(); // the wave
+    for (int ch = 0; ch < 3; ++ch) {
+        EXPECT_EQ(p.multiplier[ch], r.next() % p.multiplierBound + 2) << ch;
+        EXPECT_EQ(p.phase[ch], r.next() % kPaletteEntries) << ch;
+        EXPECT_EQ(p.speed[ch], 1) << ch;
+    }
+    EXPECT_EQ(p.fadeMultiplier, r.next() % 15 + 5);
+    for (int i = 0; i < s.pointCount; ++i) {
+        EXPECT_EQ(s.points[i].x, r.next() % (kW - 10) + 5) << i;
+        EXPECT_EQ(s.points[i].y, r.next() % (kH - 10) + 5) << i;
+        EXPECT_EQ(s.directions[i].x, (r.next() & 1) ? -1 : 1) << i;
+        EXPECT_EQ(s.directions[i].y, (r.next() & 1) ? -1 : 1) << i;
+    }
+    EXPECT_EQ(s.paletteTickInterval, static_cast<DWORD>(r.next() % 20 + 30));
+    EXPECT_EQ(RandomSeed(), r.seed) << "no other draws";
+    EXPECT_EQ(p.durationMs, 9000u);
+    EXPECT_EQ(p.nextPaletteTime, 2500u + 9000u);
+    EXPECT_EQ(p.shifted, 0);
+    EXPECT_FLOAT_EQ(p.rampBase, 0.6f);
+    EXPECT_FLOAT_EQ(p.rampSpread, 0.2f);
+    EXPECT_EQ(p.rampMode | p.fadeMode | p.spikes | p.rotate, 0);
+}
+
 TEST_F(CurvesScene, PointsBounceAtTheLimitAndReachTheMinimum) {
     struct Case {
         INT16 x, dx, step, minimum, limit;

@@ -1,5 +1,4 @@
-// tests, shared-tree commits, build dirs, deadline). This line is removed by the lead later. The
-// password check that decides whether input may end the saver, and the procedures of the password
+// The password check that decides whether input may end the saver, and the procedures of the password
 // prompt and the wrong-password notice.
 #pragma once
 

@@ -1,5 +1,4 @@
-// tests, shared-tree commits, build dirs, deadline). This line is removed by the lead later. The
-// core's record of a window, for the parts of the platform (drawing, dialogs, controls, backends)
+// The core's record of a window, for the parts of the platform (drawing, dialogs, controls, backends)
 // that work on windows directly.
 #pragma once
 

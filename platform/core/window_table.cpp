@@ -156,20 +156,31 @@ const std::vector<HWND>& TopLevelOrder() {
     return Order();
 }
 
+namespace {
+
+// A window owned by a topmost window lives in the topmost layer too, so it
+// stays in front of its owner.
+bool InTopmostLayer(const Window* w) {
+    for (int depth = 0; w && depth < 64; ++depth) {
+        if (w->exStyle & WS_EX_TOPMOST) return true;
+        w = FindWindowRecord(w->owner);
+    }
+    return false;
+}
+
+} // namespace
+
 void BringToTop(HWND hwnd) {
     Window* w = FindWindowRecord(hwnd);
     if (!w || w->isChild()) return;
     auto& order = Order();
     order.erase(std::remove(order.begin(), order.end(), hwnd), order.end());
     // Topmost windows stay above the others; a window goes to the top of its
-    // own layer, and the windows it owns stay above it.
-    bool topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
+    // own layer, and the windows it owns stay above it, in their order.
     auto pos = order.end();
-    if (!topmost) {
-        pos = std::find_if(order.begin(), order.end(), [](HWND h) {
-            Window* o = FindWindowRecord(h);
-            return o && (o->exStyle & WS_EX_TOPMOST);
-        });
+    if (!InTopmostLayer(w)) {
+        pos = std::find_if(order.begin(), order.end(),
+                           [](HWND h) { return InTopmostLayer(FindWindowRecord(h)); });
     }
     order.insert(pos, hwnd);
     std::vector<HWND> owned;
@@ -177,11 +188,10 @@ void BringToTop(HWND hwnd) {
         Window* o = FindWindowRecord(h);
         if (o && o->owner == hwnd) owned.push_back(h);
     }
-    for (HWND h : owned) {
+    for (HWND h : owned)
         order.erase(std::remove(order.begin(), order.end(), h), order.end());
-        auto at = std::find(order.begin(), order.end(), hwnd);
-        order.insert(at + 1, h);
-    }
+    auto after = std::find(order.begin(), order.end(), hwnd) + 1;
+    order.insert(after, owned.begin(), owned.end());
     if (w->surface) w->surface->dirty = true;
 }
 

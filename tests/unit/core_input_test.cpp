@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -262,6 +263,43 @@ TEST(OverlayFocus, ADialogOverAFullScreenTopmostWindowKeepsTheActivation) {
         DispatchMessage(&m);
     EXPECT_EQ(GetActiveWindow(), prompt);
     EXPECT_EQ(backend.grabbedWindow(), platform::FindWindowRecord(saver)->backendWindow);
+}
+
+} // namespace
+
+namespace {
+
+TEST(OverlayPointer, APopUpOwnedByATopmostWindowIsInFrontOfItForThePointer) {
+    auto& backend = platform::UseHeadless(320, 200, 0);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hInstance = 1;
+    wc.lpszClassName = "Plain";
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    RegisterClass(&wc);
+    HWND saver = CreateWindowEx(WS_EX_TOPMOST, "Plain", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200,
+                                0, 0, 1, nullptr);
+    HWND other =
+        CreateWindowEx(0, "Plain", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0, 1, nullptr);
+    HWND prompt = CreateWindowEx(0, "Plain", "", WS_POPUP | WS_VISIBLE, 100, 50, 120, 80, saver, 0,
+                                 1, nullptr);
+    const auto& order = platform::TopLevelOrder();
+    auto index = [&](HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
+    EXPECT_GT(index(prompt), index(saver));
+    EXPECT_LT(index(other), index(saver)); // an ordinary window stays beneath the topmost one
+    EXPECT_EQ(WindowFromPoint(POINT{150, 80}), prompt);
+    EXPECT_EQ(WindowFromPoint(POINT{10, 10}), saver);
+    // Bringing the owner forward keeps what it owns in front of it.
+    platform::BringToTop(saver);
+    EXPECT_GT(index(prompt), index(saver));
+    // The pointer over the pop-up gets the pop-up's cursor.
+    SetCursor(0);
+    backend.moveMouse(150, 80);
+    backend.onStall([] { PostQuitMessage(0); });
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0))
+        DispatchMessage(&m);
+    EXPECT_TRUE(backend.cursorShown());
 }
 
 } // namespace

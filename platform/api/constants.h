@@ -55,10 +55,12 @@ constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_CANCELMODE = 0x001F;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_NCHITTEST = 0x0084;
 constexpr UINT WM_USER = 0x0400;
 
 // Hit-test codes (the low word of WM_SETCURSOR's lParam).
 constexpr INT16 HTERROR = -2;
+constexpr INT16 HTTRANSPARENT = -1;
 constexpr INT16 HTNOWHERE = 0;
 constexpr INT16 HTCLIENT = 1;
 constexpr INT16 HTCAPTION = 2;

@@ -226,30 +226,6 @@ void Paint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
-// A group box lies over the controls it frames: pointer input that lands
-// on it belongs to whatever control lies under it, or else to the dialog.
-LRESULT PassThrough(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Window* parent = FindWindowRecord(w->parent);
-    if (!parent) return 0;
-    POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    ClientToScreen(w->handle, &screen);
-    for (auto it = parent->children.rbegin(); it != parent->children.rend(); ++it) {
-        Window* c = FindWindowRecord(*it);
-        if (!c || c == w || !c->visible() || ButtonKind(*it) == static_cast<int>(BS_GROUPBOX))
-            continue;
-        RECT r = ClientRectOnScreen(c);
-        if (screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom) {
-            if (!c->enabled()) break;
-            POINT p = screen;
-            ScreenToClient(*it, &p);
-            return SendMessage(*it, msg, wParam, MAKELPARAM(p.x, p.y));
-        }
-    }
-    POINT p = screen;
-    ScreenToClient(parent->handle, &p);
-    return SendMessage(parent->handle, msg, wParam, MAKELPARAM(p.x, p.y));
-}
-
 bool InsideClient(HWND hwnd, LPARAM lParam) {
     RECT r;
     GetClientRect(hwnd, &r);
@@ -264,8 +240,9 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!w) return 0;
     DWORD kind = w->style & BS_TYPEMASK;
     ButtonData* d = DataOf(hwnd);
-    if (kind == BS_GROUPBOX && msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK)
-        return PassThrough(w, msg, wParam, lParam);
+    // A group box lies over the controls it frames: the pointer goes
+    // through it to whatever lies beneath.
+    if (kind == BS_GROUPBOX && msg == WM_NCHITTEST) return HTTRANSPARENT;
     switch (msg) {
     case WM_CREATE: w->extension = std::make_unique<ButtonData>(); return 0;
     case WM_PAINT: Paint(hwnd); return 0;

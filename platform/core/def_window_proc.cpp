@@ -79,6 +79,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (!w->closeGrayed) SendMessage(hwnd, WM_CLOSE, 0, 0);
         }
         return 0;
+    case WM_NCHITTEST: return HTCLIENT;
     case WM_MOUSEACTIVATE: return 1;
     default: return 0;
     }

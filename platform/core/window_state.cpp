@@ -25,6 +25,10 @@ Window* ChildAt(Window* w, POINT pt) {
         r.right = static_cast<INT16>(r.right + c->ncRight);
         r.bottom = static_cast<INT16>(r.bottom + c->ncBottom);
         if (pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom) {
+            // A control that lies over others only to frame them (a group
+            // box) lets the pointer through to what is beneath it.
+            if (SendMessage(c->handle, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) == HTTRANSPARENT)
+                continue;
             if (Window* deeper = ChildAt(c, pt)) return deeper;
             return c;
         }

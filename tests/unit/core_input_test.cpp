@@ -1,6 +1,7 @@
 // Input from the backend as window messages: keys, characters, the pointer,
 // activation and the termination request.
 #include "platform/backend/headless.h"
+#include "platform/controls/controls.h"
 #include "platform/core/window.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +301,36 @@ TEST(OverlayPointer, APopUpOwnedByATopmostWindowIsInFrontOfItForThePointer) {
     while (GetMessage(&m, 0, 0, 0))
         DispatchMessage(&m);
     EXPECT_TRUE(backend.cursorShown());
+}
+
+} // namespace
+
+namespace {
+
+TEST(GroupBoxPointer, ThePointerGoesThroughAGroupBoxToTheControlBeneath) {
+    auto& backend = platform::UseHeadless(320, 200, 0);
+    platform::RegisterControlClasses();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hInstance = 1;
+    wc.lpszClassName = "Plain";
+    RegisterClass(&wc);
+    HWND top =
+        CreateWindowEx(0, "Plain", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 180, 0, 0, 1, nullptr);
+    HWND edit = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 20, 30, 100, 20,
+                               top, 7, 1, nullptr);
+    // Created later, so it lies over the field it frames.
+    HWND group = CreateWindowEx(0, "Button", "Frame", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 10, 10,
+                                200, 100, top, 8, 1, nullptr);
+    ASSERT_NE(group, 0);
+    EXPECT_EQ(WindowFromPoint(POINT{30, 40}), edit);
+    EXPECT_EQ(WindowFromPoint(POINT{150, 80}), top); // inside the frame, over nothing
+    backend.click(30, 40);
+    backend.onStall([] { PostQuitMessage(0); });
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0))
+        DispatchMessage(&m);
+    EXPECT_EQ(GetFocus(), edit);
 }
 
 } // namespace

@@ -281,6 +281,10 @@ INT16 RunModalDialog(const DialogTemplate& t, HINSTANCE instance, HWND owner, DL
     if (!dialog) return -1;
     bool disabledOwner = false;
     if (top && IsWindowEnabled(top)) {
+        // Disabling the owner takes its focus away: an owning dialog notes
+        // the control first, so that it gets the focus back afterwards.
+        HWND f = GetFocus();
+        if (DialogData* od = DialogDataOf(top); od && f && IsChild(top, f)) od->savedFocus = f;
         EnableWindow(top, FALSE);
         disabledOwner = true;
     }

@@ -231,6 +231,45 @@ TEST_F(DialogBoxTest, NestedDialogsThreeDeep) {
     EXPECT_TRUE(g_ownersDisabled);
 }
 
+// The Help button of Change Password opens a message box or a further
+// dialog; when that closes, the focus is back on the Help button.
+bool g_openBox = true;
+INT16 g_focusAfterNested = 0;
+BOOL EndsOnOkProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_COMMAND && wParam == IDOK) EndDialog(dialog, IDOK);
+    return msg == WM_INITDIALOG || msg == WM_COMMAND;
+}
+BOOL OpensFromHelpProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    RecordingProc(dialog, msg, wParam, lParam);
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg == WM_COMMAND && wParam == 109) {
+        if (g_openBox)
+            MessageBox(dialog, "Help is not there.", "", MB_OK);
+        else
+            DialogBox(0, kWrongPasswordTemplate, dialog, &EndsOnOkProc);
+        g_focusAfterNested = GetDlgCtrlID(GetFocus());
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(DialogBoxTest, FocusReturnsToTheButtonThatOpenedANestedDialog) {
+    for (bool box : {true, false}) {
+        g_openBox = box;
+        g_focusAfterNested = 0;
+        HWND helpButton = 0, focusLater = 0;
+        Script(*hb, {[&] {
+                         helpButton = GetDlgItem(g_dialog, 109);
+                         SetFocus(helpButton);
+                         hb->key(VK_SPACE);
+                     },
+                     [&] { hb->key(VK_RETURN); }, [&] { focusLater = GetFocus(); }});
+        DialogBox(0, kChangePasswordTemplate, 0, &OpensFromHelpProc);
+        EXPECT_EQ(g_focusAfterNested, 109) << (box ? "message box" : "dialog");
+        EXPECT_EQ(focusLater, helpButton) << (box ? "message box" : "dialog");
+    }
+}
+
 HOOKPROC g_next = nullptr;
 int g_filtered = 0;
 LRESULT F1Filter(INT16 code, WPARAM wParam, LPARAM lParam) {

@@ -70,6 +70,9 @@ bool TakeDueTimer(MSG* msg);
 // Ticks until the next timer is due; false when no timer runs.
 bool NextTimerDue(DWORD* tick);
 void KillTimersOf(HWND hwnd);
+// True when a running timer of that window and identifier calls this
+// procedure: only then may a WM_TIMER's lParam be called.
+bool IsTimerProc(HWND hwnd, UINT id, TIMERPROC proc);
 
 // The desktop window: the whole screen, no surface, never destroyed.
 HWND DesktopHandle();

@@ -182,7 +182,10 @@ UINT RegisterWindowMessage(LPCSTR name) {
 
 LRESULT DispatchMessage(const MSG* msg) {
     if (!msg) return 0;
-    if (msg->message == WM_TIMER && msg->lParam) {
+    // A posted WM_TIMER may carry any lParam; only a running timer's own
+    // procedure is called through it.
+    if (msg->message == WM_TIMER && msg->lParam &&
+        IsTimerProc(msg->hwnd, msg->wParam, reinterpret_cast<TIMERPROC>(msg->lParam))) {
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
         ++CallDepth();
         proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());

@@ -101,6 +101,12 @@ bool NextTimerDue(DWORD* tick) {
     return true;
 }
 
+bool IsTimerProc(HWND hwnd, UINT id, TIMERPROC proc) {
+    for (const auto& t : Timers())
+        if (t.hwnd == hwnd && t.id == id && t.proc && t.proc == proc) return true;
+    return false;
+}
+
 void KillTimersOf(HWND hwnd) {
     auto& timers = Timers();
     for (auto it = timers.begin(); it != timers.end();)

@@ -213,6 +213,30 @@ TEST_F(Core, StaleAndForeignHandlesGiveFailureValues) {
     }
 }
 
+int g_timerProcCalls = 0;
+void CountingTimerProc(HWND, UINT, UINT, DWORD) {
+    ++g_timerProcCalls;
+}
+
+// A timer's procedure is called for its own timer messages only: a WM_TIMER
+// that someone posts carries an lParam that is no procedure of ours.
+TEST_F(Core, PostedTimerMessageGoesToTheWindowNotThroughItsLParam) {
+    HWND a = Make();
+    g_timerProcCalls = 0;
+    SetTimer(a, 3, 1, CountingTimerProc);
+    g_seen.clear();
+    PostMessage(a, WM_TIMER, 3, 0x1234);
+    PostMessage(a, WM_TIMER, 9, reinterpret_cast<LPARAM>(&CountingTimerProc));
+    MSG m;
+    int timers = 0;
+    while (timers < 3 && GetMessage(&m, 0, 0, 0)) {
+        timers += m.message == WM_TIMER;
+        DispatchMessage(&m);
+    }
+    EXPECT_EQ(Count(a, WM_TIMER), 2);
+    EXPECT_EQ(g_timerProcCalls, 1);
+}
+
 TEST_F(Core, DestroyingAWindowTakesItsChildrenAndOwnedWindowsAlong) {
     HWND owner = Make();
     HWND child = Make(WS_CHILD | WS_VISIBLE, owner, 5, 5, 10, 10);

@@ -148,12 +148,14 @@ void ButtonEvent(int button, bool down, POINT pt) {
     if (top && g_capture != target) {
         if (!top->enabled()) {
             // A window under a modal dialog: the dialog comes forward instead.
+            // Only the front one of its pop-ups: activating changes the order.
             if (down) {
+                HWND front = 0;
                 for (HWND h : TopLevelOrder()) {
                     Window* o = FindWindowRecord(h);
-                    if (o && o->owner == top->handle && o->visible() && o->enabled())
-                        SetActiveWindow(h);
+                    if (o && o->owner == top->handle && o->visible() && o->enabled()) front = h;
                 }
+                if (front) SetActiveWindow(front);
             }
             return;
         }

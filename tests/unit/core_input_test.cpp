@@ -188,6 +188,23 @@ TEST_F(Input, RefusedDeactivationKeepsTheWindowActiveWhenTheDesktopTakesTheFocus
     EXPECT_EQ(act2[1].message, WM_ACTIVATEAPP);
 }
 
+// A click on a window that its pop-ups have disabled brings forward the one
+// in front; the one behind is left alone.
+TEST_F(Input, ClickOnADisabledOwnerKeepsItsFrontPopUpActive) {
+    HWND back =
+        CreateWindowEx(0, "Input", "", WS_POPUP | WS_VISIBLE, 220, 120, 40, 40, top, 0, 1, nullptr);
+    HWND front =
+        CreateWindowEx(0, "Input", "", WS_POPUP | WS_VISIBLE, 270, 120, 40, 40, top, 0, 1, nullptr);
+    EnableWindow(top, FALSE);
+    ASSERT_EQ(GetActiveWindow(), front);
+    g_seen.clear();
+    backend->click(100, 60);
+    Drain();
+    EXPECT_EQ(GetActiveWindow(), front);
+    for (const auto& s : Only({WM_ACTIVATE, WM_NCACTIVATE}))
+        EXPECT_NE(s.hwnd, back) << "message " << s.message;
+}
+
 TEST_F(Input, TerminationRequestDestroysTheWindowsAndEndsTheLoop) {
     platform::BackendEvent quit;
     quit.type = platform::BackendEvent::Type::Quit;

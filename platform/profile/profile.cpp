@@ -426,6 +426,9 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR f
     ReadResult read = ReadWholeFile(path, &data, &mode);
     if (read == ReadResult::Failed) return FALSE; // never replace what we could not read
     bool existed = read == ReadResult::Ok;
+    // The rename would get past the file's own permission: a file that may
+    // not be written to stays as it is.
+    if (existed && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return FALSE;
 
     std::vector<Line> lines = SplitLines(data);
     Place place = Locate(lines, section, key);

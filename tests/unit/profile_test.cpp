@@ -322,6 +322,32 @@ TEST_F(ProfileTest, ReadOnlyDirectoryLeavesTheOldFileIntact) {
     EXPECT_EQ(DirectoryEntries(dir_).size(), 1u);
 }
 
+// Replacing by rename would get past a file's own write permission; a file
+// its owner made read-only is not ours to change.
+TEST_F(ProfileTest, ReadOnlyFileIsNotReplaced) {
+    WriteBytes(path_, "[a]\nk=1\n");
+    ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0); // the directory itself would allow it
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        bool refused = WritePrivateProfileString("a", "k", "2", "control.ini") == FALSE &&
+                       WritePrivateProfileString("a", "k", nullptr, "control.ini") == FALSE;
+        _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadBytes(path_), "[a]\nk=1\n");
+    struct stat st;
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(DirectoryEntries(dir_).size(), 1u);
+}
+
 // A process killed at any point of the replace leaves the old contents or the
 // new ones under the file's name, never a mix or a cut file.
 TEST_F(ProfileTest, KillDuringWriteLeavesOldOrNewFile) {

@@ -210,9 +210,12 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
         if (d && d->edit) SetFocus(d->edit);
         return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL |
-               (d && d->list ? DLGC_WANTALLKEYS : 0);
+    case WM_GETDLGCODE: {
+        auto* m = reinterpret_cast<const MSG*>(lParam);
+        bool closing = d && d->list && m && m->message == WM_KEYDOWN &&
+                       (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE);
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL | (closing ? DLGC_WANTALLKEYS : 0);
+    }
     case WM_ENABLE:
         if (d) {
             if (!wParam) CloseList(hwnd, *d);

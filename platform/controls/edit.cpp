@@ -311,7 +311,12 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         if (Multi(w)) code |= DLGC_WANTALLKEYS;
-        if (InCombo(w) && SendMessage(w->parent, CB_GETDROPPEDSTATE, 0, 0))
+        // A dropped list takes Enter and Esc to close itself; Tab still
+        // moves on, and the list closes as the field loses the focus.
+        auto* m = reinterpret_cast<const MSG*>(lParam);
+        if (InCombo(w) && m && m->message == WM_KEYDOWN &&
+            (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE) &&
+            SendMessage(w->parent, CB_GETDROPPEDSTATE, 0, 0))
             code |= DLGC_WANTALLKEYS;
         return code;
     }

@@ -162,6 +162,75 @@ TEST_F(ControlTest, ComboKeepsSortedEntriesAndFindsByBeginning) {
     EXPECT_EQ(shown, "Default");
 }
 
+// The list drops by mouse, Alt+Down or F4; a key moves the current entry
+// while it is down; Enter and Esc only close it, Tab closes it and moves on.
+TEST_F(ControlTest, ComboDropsAndClosesByMouseAndKeys) {
+    enum class Open { Mouse, AltDown, F4 };
+    struct Case {
+        Open open;
+        WPARAM close;
+        INT16 focusAfter; // control id; 1019 for the list's own field
+    };
+    const Case cases[] = {
+        {Open::Mouse, VK_TAB, 1021}, {Open::AltDown, VK_RETURN, 1019}, {Open::F4, VK_ESCAPE, 1019}};
+    for (const Case& c : cases) {
+        g_commands.clear();
+        LRESULT droppedOpen = 0, droppedAfter = 1;
+        std::string shown;
+        INT16 focus = 0;
+        Script(*hb, {[&] {
+                         HWND combo = GetDlgItem(g_dialog, 1019);
+                         for (const char* s : {"Flasher", "Default", "Sun Flower"})
+                             SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+                         SetFocus(combo);
+                         if (c.open == Open::Mouse) {
+                             RECT r;
+                             GetClientRect(combo, &r);
+                             POINT p = At(1019, r.right - 4, r.bottom / 2);
+                             hb->click(p.x, p.y);
+                         } else if (c.open == Open::AltDown) {
+                             hb->keyDown(VK_MENU);
+                             hb->key(VK_DOWN);
+                             hb->keyUp(VK_MENU);
+                         } else {
+                             hb->key(VK_F4);
+                         }
+                     },
+                     [&] {
+                         droppedOpen = SendDlgItemMessage(g_dialog, 1019, CB_GETDROPPEDSTATE, 0, 0);
+                         hb->key(VK_DOWN);
+                         hb->key(VK_DOWN);
+                     },
+                     [&] { hb->key(c.close); },
+                     [&] {
+                         droppedAfter =
+                             SendDlgItemMessage(g_dialog, 1019, CB_GETDROPPEDSTATE, 0, 0);
+                         char buffer[64];
+                         GetDlgItemText(g_dialog, 1019, buffer, sizeof buffer);
+                         shown = buffer;
+                         HWND f = GetFocus();
+                         HWND combo = GetDlgItem(g_dialog, 1019);
+                         focus = IsChild(combo, f) ? 1019 : GetDlgCtrlID(f);
+                     }});
+        DialogBox(0, kSetupTemplate, 0, &RecordingProc);
+        int selChanges = 0;
+        bool button = false;
+        for (const MSG& m : g_commands) {
+            if (m.message != WM_COMMAND) continue;
+            if (m.wParam == 1019 && HIWORD(static_cast<DWORD>(m.lParam)) == CBN_SELCHANGE)
+                ++selChanges;
+            button = button || m.wParam == IDOK || m.wParam == IDCANCEL;
+        }
+        SCOPED_TRACE(static_cast<int>(c.open));
+        EXPECT_TRUE(droppedOpen);
+        EXPECT_FALSE(droppedAfter);
+        EXPECT_EQ(selChanges, 2);
+        EXPECT_EQ(shown, "Flasher");
+        EXPECT_FALSE(button);
+        EXPECT_EQ(focus, c.focusAfter);
+    }
+}
+
 TEST_F(ControlTest, PasswordFieldMasksAndStopsAtItsLimit) {
     std::string text;
     int changes = 0;

@@ -310,7 +310,9 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (Multi(w)) code |= DLGC_WANTALLKEYS;
+        // A read-only field has no use for Tab, Enter or Esc: the dialog
+        // moves on or presses its buttons.
+        if (Multi(w) && !ReadOnly(w)) code |= DLGC_WANTALLKEYS;
         // A dropped list takes Enter and Esc to close itself; Tab still
         // moves on, and the list closes as the field loses the focus.
         auto* m = reinterpret_cast<const MSG*>(lParam);

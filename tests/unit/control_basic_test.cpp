@@ -231,6 +231,40 @@ TEST_F(ControlTest, ComboDropsAndClosesByMouseAndKeys) {
     }
 }
 
+// The read-only notice can be clicked into, but it keeps none of the keys
+// that move on or press the dialog's buttons.
+TEST_F(ControlTest, ReadOnlyNoticeLeavesTabEnterAndEscToTheDialog) {
+    struct Case {
+        WPARAM vk;
+        INT16 focusAfter;
+        WORD command; // 0 for none
+    };
+    const Case cases[] = {{VK_TAB, 1023, 0}, {VK_RETURN, 1022, IDOK}, {VK_ESCAPE, 1022, IDCANCEL}};
+    for (const Case& c : cases) {
+        INT16 focusClicked = 0, focus = 0;
+        std::vector<WORD> buttons;
+        Script(*hb, {[&] {
+                         POINT p = At(1022, 10, 10);
+                         hb->click(p.x, p.y);
+                     },
+                     [&] {
+                         focusClicked = GetDlgCtrlID(GetFocus());
+                         g_commands.clear();
+                         hb->key(c.vk);
+                     },
+                     [&] {
+                         focus = GetDlgCtrlID(GetFocus());
+                         for (WORD id : CommandIds())
+                             if (id == IDOK || id == IDCANCEL) buttons.push_back(id);
+                     }});
+        DialogBox(0, kSetupTemplate, 0, &RecordingProc);
+        SCOPED_TRACE(c.vk);
+        EXPECT_EQ(focusClicked, 1022);
+        EXPECT_EQ(focus, c.focusAfter);
+        EXPECT_EQ(buttons, c.command ? std::vector<WORD>{c.command} : std::vector<WORD>{});
+    }
+}
+
 TEST_F(ControlTest, PasswordFieldMasksAndStopsAtItsLimit) {
     std::string text;
     int changes = 0;

@@ -66,7 +66,9 @@ void EraseNow(Window* w);
 void PresentChangedWindows();
 
 // Timers.
-bool TakeDueTimer(MSG* msg);
+// The due timer that is next for a look at the messages of hwnd (0: every
+// window's); remove takes its turn, so that it is due again a period later.
+bool TakeDueTimer(MSG* msg, HWND hwnd, bool remove);
 // Ticks until the next timer is due; false when no timer runs.
 bool NextTimerDue(DWORD* tick);
 void KillTimersOf(HWND hwnd);

@@ -69,7 +69,7 @@ bool Look(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
         }
     }
     PresentChangedWindows();
-    if (InRange(WM_TIMER, first, last) && remove && TakeDueTimer(msg)) return true;
+    if (InRange(WM_TIMER, first, last) && TakeDueTimer(msg, hwnd, remove)) return true;
     return false;
 }
 

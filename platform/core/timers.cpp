@@ -70,15 +70,16 @@ int LiveTimers() {
     return static_cast<int>(Timers().size());
 }
 
-bool TakeDueTimer(MSG* msg) {
+bool TakeDueTimer(MSG* msg, HWND hwnd, bool remove) {
     DWORD now = Now();
     Timer* best = nullptr;
     for (auto& t : Timers()) {
         if (!Reached(now, t.due)) continue;
+        if (hwnd && t.hwnd != hwnd && !IsChild(hwnd, t.hwnd)) continue;
         if (!best || static_cast<std::int32_t>(t.due - best->due) < 0) best = &t;
     }
     if (!best) return false;
-    best->due = now + best->period;
+    if (remove) best->due = now + best->period;
     *msg = MSG{};
     msg->hwnd = best->hwnd;
     msg->message = WM_TIMER;

@@ -146,6 +146,28 @@ TEST_F(Core, TimerRequestOfOneMillisecondIsDeliveredAtTheGranularity) {
     EXPECT_EQ(platform::LiveTimers(), 0);
 }
 
+// A look for one window's messages sees that window's due timers only, and a
+// look that does not remove sees a due timer without taking its turn.
+TEST_F(Core, TimerMessagesHonourTheWindowFilterAndTheRemoveFlag) {
+    HWND a = Make();
+    HWND b = Make();
+    SetTimer(a, 1, 100, nullptr);
+    SetTimer(b, 2, 50, nullptr);
+    backend->setTick(1000 + 100);
+    MSG m{};
+    ASSERT_TRUE(PeekMessage(&m, a, WM_TIMER, WM_TIMER, PM_NOREMOVE));
+    EXPECT_EQ(m.hwnd, a);
+    ASSERT_TRUE(PeekMessage(&m, 0, WM_TIMER, WM_TIMER, PM_NOREMOVE));
+    EXPECT_EQ(m.hwnd, b); // due first; the looks above took nothing
+    ASSERT_TRUE(PeekMessage(&m, a, WM_TIMER, WM_TIMER, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, a);
+    EXPECT_EQ(m.wParam, 1u);
+    EXPECT_FALSE(PeekMessage(&m, a, WM_TIMER, WM_TIMER, PM_REMOVE));
+    ASSERT_TRUE(PeekMessage(&m, 0, WM_TIMER, WM_TIMER, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, b);
+    EXPECT_FALSE(PeekMessage(&m, 0, WM_TIMER, WM_TIMER, PM_REMOVE));
+}
+
 TEST_F(Core, TimerRunsAcrossTheWrapOfTheTickCount) {
     backend->setTick(0xFFFFFFF0u);
     HWND a = Make();

@@ -1,5 +1,6 @@
 // The dialog keyboard: Tab and Shift+Tab through tab stops, arrows within a
 // group, Enter for the default button, Esc for Cancel, mnemonics.
+#include "platform/controls/combo_box.h"
 #include "platform/controls/controls.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "platform/text/ansi_case.h"
@@ -79,6 +80,22 @@ bool Mnemonic(HWND dialog, HWND current, BYTE ch) {
         return true;
     }
     return false;
+}
+
+// A press anywhere but on a dropped list or its own box closes the list;
+// the press itself goes on to where it landed.
+void CloseListsOutside(HWND dialog, HWND target) {
+    Window* d = FindWindowRecord(dialog);
+    if (!d) return;
+    std::vector<HWND> children = d->children; // closing a list destroys a child
+    for (HWND h : children) {
+        if (!IsClass(h, kComboBoxClass)) continue;
+        ComboData* c = ComboDataOf(h);
+        if (!c || !c->list) continue;
+        if (target == h || IsChild(h, target) || target == c->list || IsChild(c->list, target))
+            continue;
+        SendMessage(h, CB_SHOWDROPDOWN, FALSE, 0);
+    }
 }
 
 void MoveInGroup(HWND dialog, HWND current, bool previous) {
@@ -198,6 +215,9 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
         }
         break;
     }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: CloseListsOutside(dialog, msg->hwnd); break;
     case WM_SYSCHAR:
         if (Mnemonic(dialog, current, static_cast<BYTE>(msg->wParam))) return TRUE;
         break;

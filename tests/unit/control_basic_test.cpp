@@ -231,6 +231,44 @@ TEST_F(ControlTest, ComboDropsAndClosesByMouseAndKeys) {
     }
 }
 
+// A press outside the dropped list closes it and still does its own work.
+TEST_F(ControlTest, PressOutsideADroppedListClosesIt) {
+    struct Case {
+        INT16 id; // where the press lands: a scroll bar's right arrow, a group box
+        bool scrolls;
+    };
+    for (const Case& c : {Case{1011, true}, Case{-1, false}}) {
+        g_commands.clear();
+        LRESULT droppedBefore = 0, droppedAfter = 1;
+        Script(
+            *hb,
+            {[&] {
+                 HWND combo = GetDlgItem(g_dialog, 1019);
+                 SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Default"));
+                 SetFocus(combo);
+                 hb->key(VK_F4);
+             },
+             [&] {
+                 droppedBefore = SendDlgItemMessage(g_dialog, 1019, CB_GETDROPPEDSTATE, 0, 0);
+                 g_commands.clear();
+                 RECT r;
+                 GetClientRect(GetDlgItem(g_dialog, c.id), &r);
+                 // The group box "Control Settings" is the first without an
+                 // id: inside its frame, left of the labels.
+                 POINT p = c.id > 0 ? At(c.id, r.right - 2, r.bottom / 2) : At(-1, 3, 40);
+                 hb->click(p.x, p.y);
+             },
+             [&] { droppedAfter = SendDlgItemMessage(g_dialog, 1019, CB_GETDROPPEDSTATE, 0, 0); }});
+        DialogBox(0, kSetupTemplate, 0, &RecordingProc);
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(droppedBefore);
+        EXPECT_FALSE(droppedAfter);
+        std::vector<WPARAM> codes = ScrollCodes();
+        EXPECT_EQ(codes, c.scrolls ? (std::vector<WPARAM>{SB_LINEDOWN, SB_ENDSCROLL})
+                                   : std::vector<WPARAM>{});
+    }
+}
+
 // The read-only notice can be clicked into, but it keeps none of the keys
 // that move on or press the dialog's buttons.
 TEST_F(ControlTest, ReadOnlyNoticeLeavesTabEnterAndEscToTheDialog) {

@@ -459,15 +459,21 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR f
         append(place.sectionEnd, count);
     } else if (!text) {
         if (place.key < 0) return TRUE;
-        append(0, place.key);
-        append(place.key + 1, count);
+        // Every line of the key in the section goes, so that a duplicate in
+        // a hand-edited file does not come to light as the key's value.
+        int lastKept = -1;
+        for (int i = 0; i < count; ++i) {
+            std::string_view k, v;
+            bool drop = i >= place.key && i < place.sectionEnd && KeyLine(lines[i].text, &k, &v) &&
+                        SameName(k, Trim(key));
+            if (drop) continue;
+            append(i, i + 1);
+            lastKept = i;
+        }
         // Deleting the last line must not leave the line before it without
         // the final newline it had, nor give it one it lacked.
-        if (place.key == count - 1 && place.key > 0 && lines[place.key].ending.empty() &&
-            !out.empty()) {
-            std::string_view prevEnd = lines[place.key - 1].ending;
-            out.resize(out.size() - prevEnd.size());
-        }
+        if (lastKept < count - 1 && lines[count - 1].ending.empty() && lastKept >= 0)
+            out.resize(out.size() - lines[lastKept].ending.size());
     } else if (place.key >= 0) {
         if (place.value == text) return TRUE; // already so
         std::string_view line = lines[place.key].text;

@@ -10,7 +10,8 @@
 //
 // How they write: only the changed line (or one added line at the end of its
 // section, or a new section at the end of the file) differs; the file's line
-// endings and a missing final newline stay. Names or texts that would break
+// endings and a missing final newline stay. Deleting a key removes every line
+// of it in its section, so that it reads as absent afterwards. Names or texts that would break
 // the line ("\n", "\r", "=" or "]" in a name) are refused, and so are writes
 // to a file that the caller may not write to (a read-only file).
 #pragma once

@@ -232,6 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"DeleteKey", "[a]\nk=1\nj=2\n", "a", "k", nullptr, "[a]\nj=2\n"},
         WriteCase{"DeleteLastKeyWithoutFinalNewline", "[a]\nk=1\nj=2", "a", "j", nullptr,
                   "[a]\nk=1"},
+        // A deleted key reads as absent afterwards, also in a hand-edited
+        // file that has it twice.
+        WriteCase{"DeleteKeyTakesItsDuplicates", "[a]\nk=1\nj=2\nK = 3\n[b]\nk=4\n", "a", "k",
+                  nullptr, "[a]\nj=2\n[b]\nk=4\n"},
+        WriteCase{"DeleteDuplicatesAtTheEndWithoutFinalNewline", "[a]\r\nk=1\r\nj=2\r\nk=3", "a",
+                  "k", nullptr, "[a]\r\nj=2"},
         WriteCase{"DeleteAbsentKeyChangesNothing", "[a]\nk=1", "a", "q", nullptr, "[a]\nk=1"},
         WriteCase{"DeleteSection", "[a]\nk=1\n[b]\nx=2\n[c]\n", "B", nullptr, nullptr,
                   "[a]\nk=1\n[c]\n"},

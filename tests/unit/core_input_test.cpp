@@ -223,13 +223,32 @@ TEST_F(Input, TerminationRequestDestroysTheWindowsAndEndsTheLoop) {
 
 namespace {
 
-TEST(ForeignOwner, TheDesktopsActiveWindowOwnsOurWindowWithoutBeingActivated) {
-    auto& backend = platform::UseHeadless(800, 600, 0);
+// A class with the default procedure and the arrow cursor, for tests that
+// need windows and nothing of their own.
+void RegisterPlainClass() {
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
     wc.hInstance = 1;
     wc.lpszClassName = "Plain";
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
     RegisterClass(&wc);
+}
+
+// Handles everything queued, then stops.
+void RunUntilIdle(platform::HeadlessBackend& backend) {
+    backend.onStall([] { PostQuitMessage(0); });
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0))
+        DispatchMessage(&m);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ForeignOwner, TheDesktopsActiveWindowOwnsOurWindowWithoutBeingActivated) {
+    auto& backend = platform::UseHeadless(800, 600, 0);
+    RegisterPlainClass();
     EXPECT_EQ(GetActiveWindow(), 0); // nothing of ours, and the desktop says nothing
     backend.setForeignActive({0x2a00007, 100, 50, 400, 300});
     HWND foreign = GetActiveWindow();
@@ -260,11 +279,7 @@ namespace {
 
 TEST(OverlayFocus, ADialogOverAFullScreenTopmostWindowKeepsTheActivation) {
     auto& backend = platform::UseHeadless(320, 200, 0);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.hInstance = 1;
-    wc.lpszClassName = "Plain";
-    RegisterClass(&wc);
+    RegisterPlainClass();
     HWND saver = CreateWindowEx(WS_EX_TOPMOST, "Plain", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200,
                                 0, 0, 1, nullptr);
     HWND prompt = CreateWindowEx(0, "Plain", "", WS_POPUP | WS_VISIBLE, 100, 50, 120, 80, saver, 0,
@@ -275,10 +290,7 @@ TEST(OverlayFocus, ADialogOverAFullScreenTopmostWindowKeepsTheActivation) {
     lost.type = platform::BackendEvent::Type::FocusLost;
     lost.window = platform::FindWindowRecord(saver)->backendWindow;
     backend.queue(lost);
-    backend.onStall([] { PostQuitMessage(0); });
-    MSG m;
-    while (GetMessage(&m, 0, 0, 0))
-        DispatchMessage(&m);
+    RunUntilIdle(backend);
     EXPECT_EQ(GetActiveWindow(), prompt);
     EXPECT_EQ(backend.grabbedWindow(), platform::FindWindowRecord(saver)->backendWindow);
 }
@@ -289,12 +301,7 @@ namespace {
 
 TEST(OverlayPointer, APopUpOwnedByATopmostWindowIsInFrontOfItForThePointer) {
     auto& backend = platform::UseHeadless(320, 200, 0);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.hInstance = 1;
-    wc.lpszClassName = "Plain";
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    RegisterClass(&wc);
+    RegisterPlainClass();
     HWND saver = CreateWindowEx(WS_EX_TOPMOST, "Plain", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200,
                                 0, 0, 1, nullptr);
     HWND other =
@@ -313,10 +320,7 @@ TEST(OverlayPointer, APopUpOwnedByATopmostWindowIsInFrontOfItForThePointer) {
     // The pointer over the pop-up gets the pop-up's cursor.
     SetCursor(0);
     backend.moveMouse(150, 80);
-    backend.onStall([] { PostQuitMessage(0); });
-    MSG m;
-    while (GetMessage(&m, 0, 0, 0))
-        DispatchMessage(&m);
+    RunUntilIdle(backend);
     EXPECT_TRUE(backend.cursorShown());
 }
 
@@ -327,11 +331,7 @@ namespace {
 TEST(GroupBoxPointer, ThePointerGoesThroughAGroupBoxToTheControlBeneath) {
     auto& backend = platform::UseHeadless(320, 200, 0);
     platform::RegisterControlClasses();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.hInstance = 1;
-    wc.lpszClassName = "Plain";
-    RegisterClass(&wc);
+    RegisterPlainClass();
     HWND top =
         CreateWindowEx(0, "Plain", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 180, 0, 0, 1, nullptr);
     HWND edit = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 20, 30, 100, 20,
@@ -343,10 +343,7 @@ TEST(GroupBoxPointer, ThePointerGoesThroughAGroupBoxToTheControlBeneath) {
     EXPECT_EQ(WindowFromPoint(POINT{30, 40}), edit);
     EXPECT_EQ(WindowFromPoint(POINT{150, 80}), top); // inside the frame, over nothing
     backend.click(30, 40);
-    backend.onStall([] { PostQuitMessage(0); });
-    MSG m;
-    while (GetMessage(&m, 0, 0, 0))
-        DispatchMessage(&m);
+    RunUntilIdle(backend);
     EXPECT_EQ(GetFocus(), edit);
 }
 

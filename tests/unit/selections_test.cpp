@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "settings/saved_selections.h"
 #include "settings/setup_dialog.h"
+#include "temp_windir.h"
 
 namespace {
 
@@ -109,30 +110,13 @@ struct DialogRun {
     size_t next = 0;
 };
 
-class SelectionsTest : public ::testing::Test {
+class SelectionsTest : public ::testing::Test, protected test_support::TempWindir {
   protected:
+    SelectionsTest() : TempWindir("dud-selections") {}
     void SetUp() override {
         backend_ = &platform::UseHeadless();
-        char pattern[] = "/tmp/dud-selections-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
-        setenv("DUD_WINDIR", dir_.c_str(), 1);
         OpenDialog = 0;
     }
-    void TearDown() override {
-        unsetenv("DUD_WINDIR");
-        std::filesystem::remove_all(dir_);
-    }
-
-    std::string iniPath() const { return dir_ + "/control.ini"; }
-    void writeIni(const std::string& text) { std::ofstream(iniPath(), std::ios::binary) << text; }
-    std::string readIni() const {
-        std::ifstream in(iniPath(), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool iniExists() const { return std::filesystem::exists(iniPath()); }
     // The stored selections SAVED_0, SAVED_1, ... up to the first missing.
     Strings storedSelections() const {
         Strings stored;
@@ -178,7 +162,6 @@ class SelectionsTest : public ::testing::Test {
     }
 
     platform::HeadlessBackend* backend_ = nullptr;
-    std::string dir_;
 };
 
 TEST_F(SelectionsTest, FreshFileOffersBuiltInsSortedAndWritesNothing) {

@@ -13,6 +13,7 @@
 #include "platform/backend/headless.h"
 #include "platform/platform.h"
 #include "settings/setup_dialog.h"
+#include "temp_windir.h"
 
 namespace {
 
@@ -65,30 +66,13 @@ struct DialogRun {
     size_t next = 0;
 };
 
-class SetupDialogTest : public ::testing::Test {
+class SetupDialogTest : public ::testing::Test, protected test_support::TempWindir {
   protected:
+    SetupDialogTest() : TempWindir("dud-setup") {}
     void SetUp() override {
         backend_ = &platform::UseHeadless();
-        char pattern[] = "/tmp/dud-setup-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
-        setenv("DUD_WINDIR", dir_.c_str(), 1);
         OpenDialog = 0;
     }
-    void TearDown() override {
-        unsetenv("DUD_WINDIR");
-        std::filesystem::remove_all(dir_);
-    }
-
-    std::string iniPath() const { return dir_ + "/control.ini"; }
-    void writeIni(const std::string& text) { std::ofstream(iniPath(), std::ios::binary) << text; }
-    std::string readIni() const {
-        std::ifstream in(iniPath(), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool iniExists() const { return std::filesystem::exists(iniPath()); }
     std::string stored(const char* section, const char* key) const {
         char text[256];
         GetPrivateProfileString(section, key, "(none)", text, sizeof text, iniPath().c_str());
@@ -142,7 +126,6 @@ class SetupDialogTest : public ::testing::Test {
     }
 
     platform::HeadlessBackend* backend_ = nullptr;
-    std::string dir_;
 };
 
 TEST_F(SetupDialogTest, EnterOnAFreshFileWritesTheEightDefaultsInOrder) {

@@ -6,6 +6,7 @@
 #include "platform/backend/headless.h"
 #include "platform/core/window.h"
 #include "platform/dialogs/dialog_manager.h"
+#include "temp_windir.h"
 
 #include <gtest/gtest.h>
 
@@ -54,24 +55,17 @@ std::string Normalized(std::string s) {
     return s;
 }
 
-class PasswordChangeTest : public ::testing::Test {
+class PasswordChangeTest : public ::testing::Test, protected test_support::TempWindir {
   protected:
+    PasswordChangeTest() : TempWindir("dud-change") {}
     void SetUp() override {
         backend_ = &platform::UseHeadless(640, 480, 1000);
-        char pattern[] = "/tmp/dud-change-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        setenv("DUD_WINDIR", dir_.c_str(), 1);
         ResetFrameEntry();
         FrameInstance = 1;
         FrameStrings = {};
         LoadFrameStrings();
         ChangePasswordState = {};
         g_dialog = 0;
-    }
-    void TearDown() override {
-        unsetenv("DUD_WINDIR");
-        std::filesystem::remove_all(dir_);
     }
 
     void storePassword(const char* typed) {
@@ -83,12 +77,6 @@ class PasswordChangeTest : public ::testing::Test {
         char buffer[PasswordBufferBytes];
         ReadStoredPassword(buffer);
         return buffer;
-    }
-    std::string fileText() const {
-        std::ifstream in(dir_ + "/control.ini", std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 
     // Runs the dialog; each step runs once it (or a message box over it) is
@@ -173,11 +161,10 @@ class PasswordChangeTest : public ::testing::Test {
         HelpFilterPrevious = SetWindowsHook(WH_MSGFILTER, HELPMESSAGEFILTERHOOKFUNCTION);
     }
     void writeHelpFile(const std::string& text) {
-        std::ofstream(dir_ + "/control.hlp", std::ios::binary) << text;
+        std::ofstream(path() + "/control.hlp", std::ios::binary) << text;
     }
 
     platform::HeadlessBackend* backend_ = nullptr;
-    std::string dir_;
 };
 
 TEST_F(PasswordChangeTest, FirstPasswordKeepsOkOffAndCancelDefaultUntilTheNewFieldHasText) {
@@ -210,7 +197,7 @@ TEST_F(PasswordChangeTest, FirstPasswordKeepsOkOffAndCancelDefaultUntilTheNewFie
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(stored(), Normalized("NEWPASS"));
-    EXPECT_EQ(fileText().find("ewPass"), std::string::npos);
+    EXPECT_EQ(readIni().find("ewPass"), std::string::npos);
 }
 
 TEST_F(PasswordChangeTest, MismatchEmptiesBothNewFieldsAndKeepsTheDialogOpen) {
@@ -232,7 +219,7 @@ TEST_F(PasswordChangeTest, MismatchEmptiesBothNewFieldsAndKeepsTheDialogOpen) {
         pressing(VK_ESCAPE),
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(fileText().find("Password"), std::string::npos) << "Cancel stores nothing";
+    EXPECT_EQ(readIni().find("Password"), std::string::npos) << "Cancel stores nothing";
 }
 
 TEST_F(PasswordChangeTest, StoredPasswordKeepsTheNewFieldsOffUntilTheOldFieldHasText) {
@@ -299,7 +286,7 @@ TEST_F(PasswordChangeTest, EmptyNewPasswordWithTheRightOldOneStoresTheEmptyPassw
     storePassword("old");
     EXPECT_EQ(run({typing("old"), pressing(VK_RETURN)}), 1);
     EXPECT_EQ(stored(), "");
-    EXPECT_NE(fileText().find("Password="), std::string::npos);
+    EXPECT_NE(readIni().find("Password="), std::string::npos);
 }
 
 TEST_F(PasswordChangeTest, FieldsTakeAtMost20Characters) {

@@ -8,6 +8,7 @@
 #include "platform/backend/headless.h"
 #include "platform/core/window.h"
 #include "platform/dialogs/dialog_manager.h"
+#include "temp_windir.h"
 
 #include <gtest/gtest.h>
 
@@ -50,14 +51,11 @@ std::string Text(HWND hwnd) {
     return text;
 }
 
-class PasswordPromptTest : public ::testing::Test {
+class PasswordPromptTest : public ::testing::Test, protected test_support::TempWindir {
   protected:
+    PasswordPromptTest() : TempWindir("dud-prompt") {}
     void SetUp() override {
         backend_ = &platform::UseHeadless(640, 480, 1000);
-        char pattern[] = "/tmp/dud-prompt-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        setenv("DUD_WINDIR", dir_.c_str(), 1);
         ResetSaverDefaultProc();
         ResetFrameEntry();
         FrameInstance = 1;
@@ -79,11 +77,7 @@ class PasswordPromptTest : public ::testing::Test {
         SaverWindow = saver_;
         Drain();
     }
-    void TearDown() override {
-        ResetSaverDefaultProc();
-        unsetenv("DUD_WINDIR");
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { ResetSaverDefaultProc(); }
 
     void Drain() {
         MSG m;
@@ -172,7 +166,6 @@ class PasswordPromptTest : public ::testing::Test {
     }
 
     platform::HeadlessBackend* backend_ = nullptr;
-    std::string dir_;
     HWND saver_ = 0;
 };
 

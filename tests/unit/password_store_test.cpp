@@ -1,6 +1,7 @@
 // The shared password entry and the protection flag in the settings file.
 #include "frame/frame_strings.h"
 #include "frame/password.h"
+#include "temp_windir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,35 +17,12 @@
 
 namespace {
 
-class PasswordStore : public ::testing::Test {
+class PasswordStore : public ::testing::Test, protected test_support::TempWindir {
   protected:
+    PasswordStore() : TempWindir("dud-password") {}
     void SetUp() override {
-        char pattern[] = "/tmp/dud-password-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        if (const char* old = std::getenv("DUD_WINDIR")) savedWindir_ = old, hadWindir_ = true;
-        setenv("DUD_WINDIR", dir_.c_str(), 1);
         FrameStrings = {};
         LoadFrameStrings();
-    }
-    void TearDown() override {
-        std::remove(iniPath().c_str());
-        rmdir(dir_.c_str());
-        if (hadWindir_)
-            setenv("DUD_WINDIR", savedWindir_.c_str(), 1);
-        else
-            unsetenv("DUD_WINDIR");
-    }
-    std::string iniPath() const { return dir_ + "/control.ini"; }
-    std::string fileText() const {
-        std::ifstream in(iniPath(), std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    void writeFile(const std::string& text) {
-        std::ofstream out(iniPath(), std::ios::binary | std::ios::trunc);
-        out << text;
     }
     std::string stored() {
         char buffer[PasswordBufferBytes + 8];
@@ -53,10 +31,6 @@ class PasswordStore : public ::testing::Test {
         EXPECT_EQ(buffer[PasswordBufferBytes], '#') << "wrote past the 21-byte buffer";
         return buffer;
     }
-
-    std::string dir_;
-    std::string savedWindir_;
-    bool hadWindir_ = false;
 };
 
 std::string Normalized(std::string s) {
@@ -67,7 +41,7 @@ std::string Normalized(std::string s) {
 TEST_F(PasswordStore, MissingFileSectionOrKeyIsTheEmptyPasswordAndProtectionOff) {
     EXPECT_EQ(stored(), "");
     EXPECT_EQ(ReadProtectionFlag(), 0u);
-    writeFile("[ScreenSaver]\nOther=1\n[ScreenSaver.Bez]\nBeziers=5\n");
+    writeIni("[ScreenSaver]\nOther=1\n[ScreenSaver.Bez]\nBeziers=5\n");
     EXPECT_EQ(stored(), "");
     EXPECT_EQ(ReadProtectionFlag(), 0u);
 }
@@ -76,7 +50,7 @@ TEST_F(PasswordStore, StoresOnlyTheNormalisedFormInTheSharedSection) {
     char typed[PasswordBufferBytes] = "Open Sesame";
     StorePassword(typed);
     EXPECT_EQ(std::string(typed), Normalized("open sesame")) << "normalised in place";
-    const std::string file = fileText();
+    const std::string file = readIni();
     EXPECT_NE(file.find("[ScreenSaver]"), std::string::npos) << file;
     EXPECT_NE(file.find("Password=" + Normalized("OPEN SESAME")), std::string::npos) << file;
     for (const char* clear : {"Open Sesame", "OPEN SESAME", "open sesame", "Sesame", "SESAME"})
@@ -124,11 +98,11 @@ TEST_F(PasswordStore, StoringTheEmptyPasswordLeavesAnEmptyValue) {
     char none[PasswordBufferBytes] = "";
     StorePassword(none);
     EXPECT_EQ(stored(), "");
-    EXPECT_NE(fileText().find("Password="), std::string::npos);
+    EXPECT_NE(readIni().find("Password="), std::string::npos);
 }
 
 TEST_F(PasswordStore, ALongerStoredValueIsReadAsItsFirst20Characters) {
-    writeFile("[ScreenSaver]\nPassword=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\n");
+    writeIni("[ScreenSaver]\nPassword=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\n");
     EXPECT_EQ(stored(), "ABCDEFGHIJKLMNOPQRST");
 }
 
@@ -139,13 +113,13 @@ TEST_F(PasswordStore, ProtectionFlagIsOnForAnyNonZeroNumber) {
     };
     const Case cases[] = {{"0", false}, {"1", true}, {"7", true}, {"65535", true}};
     for (const Case& c : cases) {
-        writeFile(std::string("[ScreenSaver.Bez]\nPWProtected=") + c.value + "\n");
+        writeIni(std::string("[ScreenSaver.Bez]\nPWProtected=") + c.value + "\n");
         EXPECT_EQ(ReadProtectionFlag() != 0, c.on) << c.value;
     }
 }
 
 TEST_F(PasswordStore, NamesAreLoadedWhenNobodyLoadedThemYet) {
-    writeFile("[ScreenSaver.Bez]\nPWProtected=1\n");
+    writeIni("[ScreenSaver.Bez]\nPWProtected=1\n");
     FrameStrings = {};
     EXPECT_NE(ReadProtectionFlag(), 0u);
 }

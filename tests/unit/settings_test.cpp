@@ -3,6 +3,7 @@
 // crashing or hanging the saver.
 #include "frame/frame_strings.h"
 #include "settings/saver_settings.h"
+#include "temp_windir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,58 +16,33 @@
 
 namespace {
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public ::testing::Test, protected test_support::TempWindir {
   protected:
+    SettingsTest() : TempWindir("dud-settings") {}
     void SetUp() override {
-        if (const char* v = std::getenv("DUD_WINDIR")) savedWindir_ = v, hadWindir_ = true;
-        char tmpl[] = "/tmp/dud-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        setenv("DUD_WINDIR", dir_.c_str(), 1);
         std::strcpy(FrameStrings.iniFile, "control.ini");
         std::strcpy(FrameStrings.saverSection, "ScreenSaver.Bez");
         std::strcpy(FrameStrings.protectionKey, "PWProtected");
         SaverSettings = SaverSettingsRecord{};
     }
-    void TearDown() override {
-        if (hadWindir_)
-            setenv("DUD_WINDIR", savedWindir_.c_str(), 1);
-        else
-            unsetenv("DUD_WINDIR");
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    void WriteFile(const std::string& data) {
-        std::ofstream(dir_ + "/control.ini", std::ios::binary) << data;
-    }
-    std::string ReadFile() {
-        std::ifstream in(dir_ + "/control.ini", std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     static std::vector<int> Fields(const SaverSettingsRecord& s) {
         return {s.Beziers, s.Symetry, s.TailLength,  s.PenWidth,
                 s.Tweak,   s.Effect,  s.PWProtected, s.Shifted};
     }
-
-    std::string dir_;
-    std::string savedWindir_;
-    bool hadWindir_ = false;
 };
 
 TEST_F(SettingsTest, MissingFileOrSectionGivesTheDefaults) {
     ReadSaverSettings();
     EXPECT_EQ(Fields(SaverSettings), (std::vector<int>{1, 10, 100, 12, 15, 4, 0, 1}));
-    WriteFile("[ScreenSaver]\nPassword=X\n[Other]\nBeziers=9\n");
+    writeIni("[ScreenSaver]\nPassword=X\n[Other]\nBeziers=9\n");
     SaverSettings = SaverSettingsRecord{};
     ReadSaverSettings();
     EXPECT_EQ(Fields(SaverSettings), (std::vector<int>{1, 10, 100, 12, 15, 4, 0, 1}));
 }
 
 TEST_F(SettingsTest, ReadingTakesValuesAsTheFileGivesThem) {
-    WriteFile("[screensaver.bez]\r\nBeziers=50\r\nsymetry=7\r\nTailLength=abc\r\n"
-              "PenWidth=  0\r\nTweak=70000\r\nEffect=7\r\npwprotected=1\r\n");
+    writeIni("[screensaver.bez]\r\nBeziers=50\r\nsymetry=7\r\nTailLength=abc\r\n"
+             "PenWidth=  0\r\nTweak=70000\r\nEffect=7\r\npwprotected=1\r\n");
     ReadSaverSettings();
     // Nothing is brought into range here; Shifted is absent and defaults.
     EXPECT_EQ(Fields(SaverSettings), (std::vector<int>{50, 7, 0, 0, 4464, 7, 1, 1}));
@@ -79,17 +55,17 @@ TEST_F(SettingsTest, WritingIsPlainUnsignedDecimal) {
     } cases[] = {{1000, "1000"}, {0, "0"}, {7, "7"}, {65535, "65535"}};
     for (auto c : cases) {
         WriteSettingValue("control.ini", "ScreenSaver.Bez", "Tweak", c.value);
-        EXPECT_EQ(ReadFile(), std::string("[ScreenSaver.Bez]\nTweak=") + c.text + "\n");
+        EXPECT_EQ(readIni(), std::string("[ScreenSaver.Bez]\nTweak=") + c.text + "\n");
     }
 }
 
 TEST_F(SettingsTest, SavingWritesAllEightInTheDialogsOrderAndReadsBack) {
-    WriteFile("; mine\n[ScreenSaver]\nPassword=ABC\n");
+    writeIni("; mine\n[ScreenSaver]\nPassword=ABC\n");
     SaverSettings = SaverSettingsRecord{20, 32, 1, 200, 1000, 3, 1, 0};
     SaveSaverSettings();
-    EXPECT_EQ(ReadFile(), "; mine\n[ScreenSaver]\nPassword=ABC\n[ScreenSaver.Bez]\nBeziers=20\n"
-                          "Symetry=32\nTailLength=1\nPenWidth=200\nEffect=3\nTweak=1000\n"
-                          "PWProtected=1\nShifted=0\n");
+    EXPECT_EQ(readIni(), "; mine\n[ScreenSaver]\nPassword=ABC\n[ScreenSaver.Bez]\nBeziers=20\n"
+                         "Symetry=32\nTailLength=1\nPenWidth=200\nEffect=3\nTweak=1000\n"
+                         "PWProtected=1\nShifted=0\n");
     SaverSettings = SaverSettingsRecord{};
     ReadSaverSettings();
     EXPECT_EQ(Fields(SaverSettings), (std::vector<int>{20, 32, 1, 200, 1000, 3, 1, 0}));
@@ -119,8 +95,8 @@ TEST_F(SettingsTest, ClampBringsEveryValueIntoTheDialogsRange) {
 }
 
 TEST_F(SettingsTest, HandEditedFileReachesTheSaverClamped) {
-    WriteFile("[ScreenSaver.Bez]\nBeziers=50\nSymetry=0\nTailLength=-5\nPenWidth=99999\n"
-              "Tweak=0\nEffect=12\nPWProtected=3\nShifted=65535\n");
+    writeIni("[ScreenSaver.Bez]\nBeziers=50\nSymetry=0\nTailLength=-5\nPenWidth=99999\n"
+             "Tweak=0\nEffect=12\nPWProtected=3\nShifted=65535\n");
     ReadSaverSettings();
     EXPECT_EQ(SaverSettings.Beziers, 50); // what the setup dialog sees
     SaverSettingsRecord forSaver = SaverSettings;

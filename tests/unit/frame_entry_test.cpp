@@ -4,6 +4,7 @@
 #include "frame/saver_default_proc.h"
 #include "platform/backend/headless.h"
 #include "platform/core/hooks.h"
+#include "temp_windir.h"
 
 #include <gtest/gtest.h>
 
@@ -35,25 +36,11 @@ BackendEvent MoveEvent(int x, int y) {
     return e;
 }
 
-class FrameEntryTest : public ::testing::Test {
+class FrameEntryTest : public ::testing::Test, protected test_support::TempWindir {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/dud-entry-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        windir_ = tmpl;
-        if (const char* old = std::getenv("DUD_WINDIR")) oldWindir_ = old;
-        setenv("DUD_WINDIR", windir_.c_str(), 1); // no settings: no protection
-        Fresh();
-    }
-    void TearDown() override {
-        if (oldWindir_.empty()) {
-            unsetenv("DUD_WINDIR");
-        } else {
-            setenv("DUD_WINDIR", oldWindir_.c_str(), 1);
-        }
-        std::string cmd = "rm -rf '" + windir_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
+    // An empty settings directory: no settings, so no protection.
+    FrameEntryTest() : TempWindir("dud-entry-test") {}
+    void SetUp() override { Fresh(); }
     // Every process-wide value back to its state at start.
     void Fresh() {
         backend_ = &platform::UseHeadless(kWidth, kHeight, 1000);
@@ -65,7 +52,6 @@ class FrameEntryTest : public ::testing::Test {
     }
 
     platform::HeadlessBackend* backend_ = nullptr;
-    std::string windir_, oldWindir_;
 };
 
 TEST_F(FrameEntryTest, SaverModeShowsTopmostFullScreenWindowAndEndsOnAKey) {

@@ -3,6 +3,7 @@
 // process dies in the middle of it.
 #include "platform/platform.h"
 #include "platform/profile/profile.h"
+#include "temp_windir.h"
 
 #include <gtest/gtest.h>
 
@@ -62,20 +63,12 @@ std::vector<std::string> DirectoryEntries(const std::string& dir) {
     return names;
 }
 
-class ProfileTest : public ::testing::Test {
+class ProfileTest : public ::testing::Test, protected test_support::TempWindir {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/dud-profile-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        setenv("DUD_WINDIR", dir_.c_str(), 1);
-        path_ = dir_ + "/control.ini";
-    }
+    ProfileTest() : TempWindir("dud-profile") {}
     void TearDown() override {
         platform::SetProfileFault(platform::ProfileFault::None);
         platform::SetProfileStageHook(nullptr);
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
     std::string Get(const char* section, const char* key, const char* def = "dflt",
                     INT16 capacity = 256) {
@@ -85,10 +78,6 @@ class ProfileTest : public ::testing::Test {
         EXPECT_EQ(n, static_cast<INT16>(s.size()));
         return s;
     }
-
-    SavedEnv windir_{"DUD_WINDIR"};
-    std::string dir_;
-    std::string path_;
 };
 
 TEST_F(ProfileTest, ReadsHandEditedAndForeignFiles) {
@@ -112,7 +101,7 @@ TEST_F(ProfileTest, ReadsHandEditedAndForeignFiles) {
                        "Long=" +
                        std::string(5000, 'v');
     data[data.find("SECRET") + 6] = '\0';
-    WriteBytes(path_, data);
+    WriteBytes(iniPath(), data);
 
     EXPECT_EQ(Get("ScreenSaver.Bez", "beziers"), "5");
     EXPECT_EQ(Get("screensaver.BEZ", "BeZiErS"), "5");
@@ -131,7 +120,7 @@ TEST_F(ProfileTest, ReadsHandEditedAndForeignFiles) {
 }
 
 TEST_F(ProfileTest, StringReadsCutToCapacity) {
-    WriteBytes(path_, "[a]\nk=abcdef\n");
+    WriteBytes(iniPath(), "[a]\nk=abcdef\n");
     EXPECT_EQ(Get("a", "k", "", 1), "");
     EXPECT_EQ(Get("a", "k", "", 4), "abc");
     EXPECT_EQ(Get("a", "k", "", 7), "abcdef");
@@ -141,7 +130,7 @@ TEST_F(ProfileTest, StringReadsCutToCapacity) {
 }
 
 TEST_F(ProfileTest, NullKeyListsTheKeysOfTheFirstSection) {
-    WriteBytes(path_, "[a]\nk1=1\n;c=2\nk2=2\n[b]\nk3=3\n[A]\nk4=4\n");
+    WriteBytes(iniPath(), "[a]\nk1=1\n;c=2\nk2=2\n[b]\nk3=3\n[A]\nk4=4\n");
     char buf[32];
     std::memset(buf, '#', sizeof buf);
     INT16 n = GetPrivateProfileString("a", nullptr, "", buf, sizeof buf, "control.ini");
@@ -176,10 +165,10 @@ TEST_F(ProfileTest, IntegerReadingIsUnsignedSixteenBit) {
         {"99999999999999999999", 65535}, // modulo 65536
     };
     for (const Case& c : cases) {
-        WriteBytes(path_, std::string("[a]\nk=") + c.text + "\n");
+        WriteBytes(iniPath(), std::string("[a]\nk=") + c.text + "\n");
         EXPECT_EQ(GetPrivateProfileInt("a", "k", 99, "control.ini"), c.expected) << c.text;
     }
-    WriteBytes(path_, "[a]\nother=1\n");
+    WriteBytes(iniPath(), "[a]\nother=1\n");
     EXPECT_EQ(GetPrivateProfileInt("a", "k", 99, "control.ini"), 99u);
     EXPECT_EQ(GetPrivateProfileInt("a", "k", -1, "control.ini"), 65535u);
     EXPECT_EQ(GetPrivateProfileInt("nosuch", "k", 3, "missing.ini"), 3u);
@@ -198,10 +187,10 @@ class ProfileWriteTest : public ProfileTest, public ::testing::WithParamInterfac
 
 TEST_P(ProfileWriteTest, ChangesOnlyItsOwnLine) {
     const WriteCase& c = GetParam();
-    if (c.before != "\x01") WriteBytes(path_, c.before);
+    if (c.before != "\x01") WriteBytes(iniPath(), c.before);
     EXPECT_EQ(WritePrivateProfileString(c.section, c.key, c.text, "control.ini"), TRUE);
-    EXPECT_EQ(ReadBytes(path_), c.after);
-    EXPECT_EQ(DirectoryEntries(dir_).size(), 1u) << "a temporary file was left behind";
+    EXPECT_EQ(ReadBytes(iniPath()), c.after);
+    EXPECT_EQ(DirectoryEntries(path()).size(), 1u) << "a temporary file was left behind";
 }
 
 const std::string kLongLine = std::string(100000, 'z');
@@ -248,46 +237,46 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProfileTest, RefusesTextThatWouldWriteOutsideItsLine) {
     const std::string before = "[a]\nk=1\n";
-    WriteBytes(path_, before);
+    WriteBytes(iniPath(), before);
     EXPECT_EQ(WritePrivateProfileString("a", "k", "1\n[evil]\nx=1", "control.ini"), FALSE);
     EXPECT_EQ(WritePrivateProfileString("a", "k\r", "2", "control.ini"), FALSE);
     EXPECT_EQ(WritePrivateProfileString("a", "k=j", "2", "control.ini"), FALSE);
     EXPECT_EQ(WritePrivateProfileString("a", "[b]", "2", "control.ini"), FALSE);
     EXPECT_EQ(WritePrivateProfileString("a]x", "k", "2", "control.ini"), FALSE);
     EXPECT_EQ(WritePrivateProfileString(nullptr, "k", "2", "control.ini"), FALSE);
-    EXPECT_EQ(ReadBytes(path_), before);
+    EXPECT_EQ(ReadBytes(iniPath()), before);
 }
 
 TEST_F(ProfileTest, CreatedFileIsPrivateAndExistingModeIsKept) {
     ASSERT_EQ(WritePrivateProfileString("a", "k", "1", "control.ini"), TRUE);
     struct stat st;
-    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    ASSERT_EQ(stat(iniPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    ASSERT_EQ(chmod(path_.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(iniPath().c_str(), 0644), 0);
     ASSERT_EQ(WritePrivateProfileString("a", "k", "2", "control.ini"), TRUE);
-    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    ASSERT_EQ(stat(iniPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST_F(ProfileTest, WritesThroughASymbolicLink) {
-    std::string target = dir_ + "/real.ini";
+    std::string target = path() + "/real.ini";
     WriteBytes(target, "[a]\nk=1\n");
-    ASSERT_EQ(symlink(target.c_str(), path_.c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), iniPath().c_str()), 0);
     ASSERT_EQ(WritePrivateProfileString("a", "k", "2", "control.ini"), TRUE);
     struct stat st;
-    ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+    ASSERT_EQ(lstat(iniPath().c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadBytes(target), "[a]\nk=2\n");
 }
 
 TEST_F(ProfileTest, NonRegularFileIsNeitherReadNorReplaced) {
-    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(iniPath().c_str(), 0600), 0);
     // Neither call may block on the pipe.
     EXPECT_EQ(GetPrivateProfileInt("a", "k", 7, "control.ini"), 7u);
     EXPECT_EQ(WritePrivateProfileString("a", "k", "1", "control.ini"), FALSE);
     struct stat st;
-    ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+    ASSERT_EQ(lstat(iniPath().c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
@@ -295,12 +284,12 @@ TEST_F(ProfileTest, FailedWriteLeavesTheOldFileIntact) {
     const std::string before = "; user's own\r\n[a]\r\nk=1\r\n[ScreenSaver]\r\nPassword=XY";
     for (auto fault : {platform::ProfileFault::CreateTemp, platform::ProfileFault::Write,
                        platform::ProfileFault::Sync, platform::ProfileFault::Rename}) {
-        WriteBytes(path_, before);
+        WriteBytes(iniPath(), before);
         platform::SetProfileFault(fault);
         EXPECT_EQ(WritePrivateProfileString("a", "k", "2", "control.ini"), FALSE);
         EXPECT_EQ(WritePrivateProfileString("new", "k", "2", "control.ini"), FALSE);
-        EXPECT_EQ(ReadBytes(path_), before) << static_cast<int>(fault);
-        EXPECT_EQ(DirectoryEntries(dir_).size(), 1u) << static_cast<int>(fault);
+        EXPECT_EQ(ReadBytes(iniPath()), before) << static_cast<int>(fault);
+        EXPECT_EQ(DirectoryEntries(path()).size(), 1u) << static_cast<int>(fault);
     }
     platform::SetProfileFault(platform::ProfileFault::None);
     EXPECT_EQ(WritePrivateProfileString("a", "k", "2", "control.ini"), TRUE);
@@ -308,9 +297,9 @@ TEST_F(ProfileTest, FailedWriteLeavesTheOldFileIntact) {
 }
 
 TEST_F(ProfileTest, ReadOnlyDirectoryLeavesTheOldFileIntact) {
-    WriteBytes(path_, "[a]\nk=1\n");
-    ASSERT_EQ(chmod(path_.c_str(), 0644), 0);
-    ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+    WriteBytes(iniPath(), "[a]\nk=1\n");
+    ASSERT_EQ(chmod(iniPath().c_str(), 0644), 0);
+    ASSERT_EQ(chmod(path().c_str(), 0555), 0);
     // The write runs in a child that, started as the superuser, becomes an
     // ordinary user so that the directory's permissions bind it.
     pid_t child = fork();
@@ -321,19 +310,19 @@ TEST_F(ProfileTest, ReadOnlyDirectoryLeavesTheOldFileIntact) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(path().c_str(), 0700), 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ReadBytes(path_), "[a]\nk=1\n");
-    EXPECT_EQ(DirectoryEntries(dir_).size(), 1u);
+    EXPECT_EQ(ReadBytes(iniPath()), "[a]\nk=1\n");
+    EXPECT_EQ(DirectoryEntries(path()).size(), 1u);
 }
 
 // Replacing by rename would get past a file's own write permission; a file
 // its owner made read-only is not ours to change.
 TEST_F(ProfileTest, ReadOnlyFileIsNotReplaced) {
-    WriteBytes(path_, "[a]\nk=1\n");
-    ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
-    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0); // the directory itself would allow it
+    WriteBytes(iniPath(), "[a]\nk=1\n");
+    ASSERT_EQ(chmod(iniPath().c_str(), 0444), 0);
+    ASSERT_EQ(chmod(path().c_str(), 0777), 0); // the directory itself would allow it
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -344,14 +333,14 @@ TEST_F(ProfileTest, ReadOnlyFileIsNotReplaced) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(path().c_str(), 0700), 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ReadBytes(path_), "[a]\nk=1\n");
+    EXPECT_EQ(ReadBytes(iniPath()), "[a]\nk=1\n");
     struct stat st;
-    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    ASSERT_EQ(stat(iniPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u);
-    EXPECT_EQ(DirectoryEntries(dir_).size(), 1u);
+    EXPECT_EQ(DirectoryEntries(path()).size(), 1u);
 }
 
 // A process killed at any point of the replace leaves the old contents or the
@@ -365,7 +354,7 @@ TEST_F(ProfileTest, KillDuringWriteLeavesOldOrNewFile) {
         platform::ProfileStage::Written, platform::ProfileStage::Synced,
         platform::ProfileStage::Renamed};
     for (int s = 0; s < static_cast<int>(std::size(stages)); ++s) {
-        WriteBytes(path_, before);
+        WriteBytes(iniPath(), before);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -380,7 +369,7 @@ TEST_F(ProfileTest, KillDuringWriteLeavesOldOrNewFile) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "stage " << s;
-        std::string now = ReadBytes(path_);
+        std::string now = ReadBytes(iniPath());
         if (stages[s] == platform::ProfileStage::Renamed)
             EXPECT_EQ(now, after);
         else
@@ -406,19 +395,16 @@ TEST(ProfileDirectory, ResolvesTheWindowsDirectory) {
 
 TEST(ProfileDirectory, FirstWriteCreatesThePrivateDirectory) {
     SavedEnv windir("DUD_WINDIR"), xdg("XDG_CONFIG_HOME");
-    char tmpl[] = "/tmp/dud-xdg-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    test_support::TempDir config("dud-xdg");
     unsetenv("DUD_WINDIR");
-    setenv("XDG_CONFIG_HOME", tmpl, 1);
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     EXPECT_EQ(GetPrivateProfileInt("a", "k", 5, "control.ini"), 5u);
     ASSERT_EQ(WritePrivateProfileString("a", "k", "1", "control.ini"), TRUE);
-    std::string dir = std::string(tmpl) + "/dud";
+    std::string dir = config.path() + "/dud";
     struct stat st;
     ASSERT_EQ(stat(dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(ReadBytes(dir + "/control.ini"), "[a]\nk=1\n");
-    std::string cmd = std::string("rm -rf '") + tmpl + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/core/window.h"
 #include "platform/gdi/objects.h"
 #include "settings/saver_settings.h"
+#include "temp_windir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,29 +28,17 @@ namespace {
 constexpr HINSTANCE kInstance = 1;
 constexpr INT16 kW = 320, kH = 240;
 
-class SaverWindowTest : public ::testing::Test {
+class SaverWindowTest : public ::testing::Test, protected test_support::TempWindir {
   protected:
+    SaverWindowTest() : TempWindir("dud-saver-window") {}
     void SetUp() override {
-        char tmpl[] = "/tmp/dud-saver-window-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        windir = tmpl;
-        if (const char* old = std::getenv("DUD_WINDIR")) oldWindir = old;
-        setenv("DUD_WINDIR", windir.c_str(), 1);
         WriteSettings("Beziers=3\r\nSymetry=4\r\nTailLength=2\r\nPenWidth=3\r\n");
         Fresh(1000);
     }
     void TearDown() override {
         if (IsWindow(SaverWindow)) DestroyWindow(SaverWindow);
-        if (oldWindir.empty())
-            unsetenv("DUD_WINDIR");
-        else
-            setenv("DUD_WINDIR", oldWindir.c_str(), 1);
-        std::string cmd = "rm -rf '" + windir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
-    void WriteSettings(const std::string& lines) {
-        std::ofstream(windir + "/control.ini") << "[ScreenSaver.Bez]\r\n" << lines;
-    }
+    void WriteSettings(const std::string& lines) { writeIni("[ScreenSaver.Bez]\r\n" + lines); }
     void Fresh(DWORD startTick) {
         backend = &platform::UseHeadless(kW, kH, startTick);
         ResetSaverDefaultProc();
@@ -92,7 +81,6 @@ class SaverWindowTest : public ::testing::Test {
         return false;
     }
     platform::HeadlessBackend* backend = nullptr;
-    std::string windir, oldWindir;
 };
 
 TEST_F(SaverWindowTest, CornerTestRefusesOnlyTheBottomRightSquare) {

@@ -1,4 +1,5 @@
 #include "platform/process/instance_lock.h"
+#include "temp_windir.h"
 
 #include <gtest/gtest.h>
 
@@ -40,17 +41,10 @@ class ScopedEnv {
 
 class FrameInstanceLockTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/dud-lock-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        path_ = platform::InstanceLockPath(dir_, geteuid(), ":0");
-    }
+    void SetUp() override { path_ = platform::InstanceLockPath(dir_.path(), geteuid(), ":0"); }
     void TearDown() override {
         for (int fd : fds_)
             close(fd);
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
     InstanceLockState Take(const std::string& path) {
         int fd = -1;
@@ -63,7 +57,8 @@ class FrameInstanceLockTest : public ::testing::Test {
         }
         return s;
     }
-    std::string dir_, path_;
+    test_support::TempDir dir_{"dud-lock-test"};
+    std::string path_;
     std::vector<int> fds_;
 };
 
@@ -100,7 +95,8 @@ TEST_F(FrameInstanceLockTest, SecondTakerSeesItHeldUntilTheFirstLetsGo) {
     close(first);
     EXPECT_EQ(Take(path_), InstanceLockState::Acquired);
     // Another display of the same user is not affected.
-    EXPECT_EQ(Take(platform::InstanceLockPath(dir_, geteuid(), ":1")), InstanceLockState::Acquired);
+    EXPECT_EQ(Take(platform::InstanceLockPath(dir_.path(), geteuid(), ":1")),
+              InstanceLockState::Acquired);
 }
 
 TEST_F(FrameInstanceLockTest, NewLockFileIsPrivateToItsOwner) {
@@ -112,17 +108,17 @@ TEST_F(FrameInstanceLockTest, NewLockFileIsPrivateToItsOwner) {
 }
 
 TEST_F(FrameInstanceLockTest, LinksAndDirectoriesAreNotUsed) {
-    std::string target = dir_ + "/victim";
+    std::string target = dir_.path() + "/victim";
     ASSERT_EQ(symlink(target.c_str(), path_.c_str()), 0);
     EXPECT_EQ(Take(path_), InstanceLockState::Unavailable);
     struct stat st {};
     EXPECT_NE(lstat(target.c_str(), &st), 0) << "the link's target was created";
 
-    std::string asDir = platform::InstanceLockPath(dir_, geteuid(), ":5");
+    std::string asDir = platform::InstanceLockPath(dir_.path(), geteuid(), ":5");
     ASSERT_EQ(mkdir(asDir.c_str(), 0700), 0);
     EXPECT_EQ(Take(asDir), InstanceLockState::Unavailable);
 
-    EXPECT_EQ(Take(dir_ + "/missing/dir/x.lock"), InstanceLockState::Unavailable);
+    EXPECT_EQ(Take(dir_.path() + "/missing/dir/x.lock"), InstanceLockState::Unavailable);
 }
 
 TEST_F(FrameInstanceLockTest, FileOfAnotherUserIsNotUsed) {
@@ -196,32 +192,32 @@ TEST_F(FrameInstanceLockTest, SecondProcessOnTheSameDisplaySeesTheFirst) {
     int ready[2], hold[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(hold), 0);
-    pid_t first = AskInChild(dir_, ":7", ready[1], hold[0], hold[1]);
+    pid_t first = AskInChild(dir_.path(), ":7", ready[1], hold[0], hold[1]);
     ASSERT_GT(first, 0);
     close(ready[1]);
     close(hold[0]);
     char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     close(ready[0]);
-    EXPECT_EQ(ExitCodeOf(AskInChild(dir_, ":7")), 1) << "same user, same display";
-    EXPECT_EQ(ExitCodeOf(AskInChild(dir_, ":8")), 0) << "another display";
+    EXPECT_EQ(ExitCodeOf(AskInChild(dir_.path(), ":7")), 1) << "same user, same display";
+    EXPECT_EQ(ExitCodeOf(AskInChild(dir_.path(), ":8")), 0) << "another display";
     close(hold[1]);
     EXPECT_EQ(ExitCodeOf(first), 0);
     // Once the first has ended the display is free again.
-    EXPECT_EQ(ExitCodeOf(AskInChild(dir_, ":7")), 0);
+    EXPECT_EQ(ExitCodeOf(AskInChild(dir_.path(), ":7")), 0);
 }
 
 TEST_F(FrameInstanceLockTest, DirectoryIsTheRuntimeDirWhenUsable) {
     {
-        ScopedEnv env("XDG_RUNTIME_DIR", dir_.c_str());
-        EXPECT_EQ(platform::InstanceLockDirectory(), dir_);
+        ScopedEnv env("XDG_RUNTIME_DIR", dir_.path().c_str());
+        EXPECT_EQ(platform::InstanceLockDirectory(), dir_.path());
     }
     const char* unusable[] = {nullptr, "", "relative/dir", "/nonexistent-dud-dir"};
     for (const char* value : unusable) {
         ScopedEnv env("XDG_RUNTIME_DIR", value);
         EXPECT_EQ(platform::InstanceLockDirectory(), "/tmp") << (value ? value : "(unset)");
     }
-    std::string file = dir_ + "/plain";
+    std::string file = dir_.path() + "/plain";
     ASSERT_EQ(Take(file), InstanceLockState::Acquired);
     ScopedEnv env("XDG_RUNTIME_DIR", file.c_str());
     EXPECT_EQ(platform::InstanceLockDirectory(), "/tmp");

@@ -1,5 +1,6 @@
 // The Bezier renderer: turning, interpolation, flattening, segment counts
 // and palette steps per frame, and an eraser frame that removes its frame.
+#include "canvas_window_fixture.h"
 #include "curves/bezier_renderer.h"
 #include "curves/curve_scene.h"
 #include "curves/saver_canvas.h"
@@ -31,29 +32,14 @@ void RecordStep(PaletteState* state, DWORD interval) {
     g_steps.push_back({state, interval, p});
 }
 
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProc(h, m, w, l);
-}
-
-class CurvesRenderer : public ::testing::Test {
+class CurvesRenderer : public test_support::CanvasWindowTest {
   protected:
     void SetUp() override {
         platform::UseHeadless(kW, kH, 0);
         SaverCanvas = SaverCanvasRecord{};
         CurveScene = CurveSceneRecord{};
         ResetPaletteEngine();
-        WNDCLASS wc{};
-        wc.lpfnWndProc = PlainProc;
-        wc.hInstance = 1;
-        wc.lpszClassName = "RendererTest";
-        ASSERT_NE(RegisterClass(&wc), 0);
-        hwnd = CreateWindowEx(0, "RendererTest", "", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, 0, 0, 1,
-                              nullptr);
-        ASSERT_NE(hwnd, 0);
-        SaverCanvas.window = hwnd;
-        SaverCanvas.dc = GetDC(hwnd);
-        SaverCanvas.screenWidth = kW;
-        SaverCanvas.screenHeight = kH;
+        ASSERT_NO_FATAL_FAILURE(OpenCanvas("RendererTest", kW, kH));
         PatBlt(SaverCanvas.dc, 0, 0, kW, kH, BLACKNESS);
         g_steps.clear();
         SegmentPaletteStep = RecordStep;
@@ -74,17 +60,6 @@ class CurvesRenderer : public ::testing::Test {
         for (INT16 i = 0; i < s.pointCount; ++i)
             s.points[i] = POINT{static_cast<INT16>(20 + 7 * i), static_cast<INT16>(15 + 5 * i)};
     }
-    platform::Surface& Pixels() {
-        platform::Surface& s = *platform::FindWindowRecord(hwnd)->surface;
-        s.flushPending();
-        return s;
-    }
-    int Coloured() {
-        int n = 0;
-        for (auto p : Pixels().pixels)
-            n += p != 0;
-        return n;
-    }
     void WithPen(INT16 width, COLORREF colour) {
         HPEN pen = CreatePen(PS_SOLID, width, colour);
         ASSERT_NE(pen, 0);
@@ -93,7 +68,6 @@ class CurvesRenderer : public ::testing::Test {
         SelectObject(SaverCanvas.dc, GetStockObject(BLACK_PEN));
         DeleteObject(pen);
     }
-    HWND hwnd = 0;
 };
 
 TEST_F(CurvesRenderer, SegmentsPerCopyAreHalfTheBeziersRoundedUp) {

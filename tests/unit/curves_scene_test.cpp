@@ -1,6 +1,7 @@
 // The curve scene: the order of its draws, the motion and its bounds, the
 // colour walk, the trail and the eraser, the scene's end and restart, pens
 // that never pile up, and a pen that cannot be made.
+#include "canvas_window_fixture.h"
 #include "curves/bezier_renderer.h"
 #include "curves/curve_scene.h"
 #include "curves/next_random.h"
@@ -21,10 +22,6 @@ namespace {
 
 constexpr int kW = 200, kH = 150;
 
-LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return DefWindowProc(h, m, w, l);
-}
-
 // The program's generator, replayed on its own.
 struct Replay {
     std::uint32_t seed;
@@ -34,7 +31,7 @@ struct Replay {
     }
 };
 
-class CurvesScene : public ::testing::Test {
+class CurvesScene : public test_support::CanvasWindowTest {
   protected:
     void SetUp() override {
         backend = &platform::UseHeadless(kW, kH, 1000);
@@ -42,18 +39,7 @@ class CurvesScene : public ::testing::Test {
         CurveScene = CurveSceneRecord{};
         ResetPaletteEngine();
         SegmentPaletteStep = PaletteTick;
-        WNDCLASS wc{};
-        wc.lpfnWndProc = PlainProc;
-        wc.hInstance = 1;
-        wc.lpszClassName = "SceneTest";
-        ASSERT_NE(RegisterClass(&wc), 0);
-        hwnd = CreateWindowEx(0, "SceneTest", "", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, 0, 0, 1,
-                              nullptr);
-        ASSERT_NE(hwnd, 0);
-        SaverCanvas.window = hwnd;
-        SaverCanvas.dc = GetDC(hwnd);
-        SaverCanvas.screenWidth = kW;
-        SaverCanvas.screenHeight = kH;
+        ASSERT_NO_FATAL_FAILURE(OpenCanvas("SceneTest", kW, kH));
         SaverSettings = SaverSettingsRecord{2, 3, 1, 4, 15, 4, 0, 1};
         SeedRandom(77);
     }
@@ -67,17 +53,6 @@ class CurvesScene : public ::testing::Test {
         SaverCanvas.palette = CreatePaletteState(SaverCanvas.dc);
         ASSERT_NE(SaverCanvas.palette, nullptr);
     }
-    platform::Surface& Pixels() {
-        platform::Surface& s = *platform::FindWindowRecord(hwnd)->surface;
-        s.flushPending();
-        return s;
-    }
-    int Coloured() {
-        int n = 0;
-        for (auto p : Pixels().pixels)
-            n += p != 0;
-        return n;
-    }
     std::vector<POINT> Points(const POINT* p) {
         return std::vector<POINT>(p, p + CurveScene.pointCount);
     }
@@ -87,7 +62,6 @@ class CurvesScene : public ::testing::Test {
                           [](POINT u, POINT v) { return u.x == v.x && u.y == v.y; });
     }
     platform::HeadlessBackend* backend = nullptr;
-    HWND hwnd = 0;
 };
 
 TEST_F(CurvesScene, StartDrawsInItsOrder) {

@@ -15,25 +15,17 @@
 #include "platform/platform.h"
 #include "settings/saved_selections.h"
 #include "settings/setup_dialog.h"
-#include "temp_windir.h"
+#include "setup_dialog_fixture.h"
 
 namespace {
 
-using Strings = std::vector<std::string>;
-using Step = std::function<void(HWND)>;
+using namespace setup_dialog_test;
 
 const Strings BUILT_INS_SORTED = {
     "Default ..... [1,10,100,12,15,1,4]",       "Flasher ..... [2,6,100,18,15,1,0]",
     "Narrow Way..... [2,5,15,1,15,1,3]",        "Pixel Dance ..... [2,7,1,1,20,1,2]",
     "Spastic Runner..... [1,8,100,100,15,1,4]", "Sun Flower ..... [1,20,100,6,20,1,2]",
 };
-
-HWND OpenDialog = 0;
-
-BOOL RecordingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_INITDIALOG) OpenDialog = dialog;
-    return SCREENSAVERCONFIGUREDIALOG(dialog, msg, wParam, lParam);
-}
 
 HWND List(HWND dialog) {
     return GetDlgItem(dialog, IDC_SELECTIONS);
@@ -49,11 +41,6 @@ Strings ListTexts(HWND dialog) {
         texts.emplace_back(text);
     }
     return texts;
-}
-
-void Command(HWND dialog, INT16 id, WORD code = 0) {
-    SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(id),
-                MAKELPARAM(GetDlgItem(dialog, id), code));
 }
 
 void SetEditText(HWND dialog, const std::string& text) {
@@ -105,18 +92,9 @@ void PrintTo(const ControlState& s, std::ostream* os) {
         *os << ' ' << e;
 }
 
-struct DialogRun {
-    std::vector<Step> steps;
-    size_t next = 0;
-};
-
-class SelectionsTest : public ::testing::Test, protected test_support::TempWindir {
+class SelectionsTest : public SetupDialogFixture {
   protected:
-    SelectionsTest() : TempWindir("dud-selections") {}
-    void SetUp() override {
-        backend_ = &platform::UseHeadless();
-        OpenDialog = 0;
-    }
+    SelectionsTest() : SetupDialogFixture("dud-selections") {}
     // The stored selections SAVED_0, SAVED_1, ... up to the first missing.
     Strings storedSelections() const {
         Strings stored;
@@ -135,33 +113,8 @@ class SelectionsTest : public ::testing::Test, protected test_support::TempWindi
     // the last one the dialog is cancelled.
     void runDialog(std::vector<Step> steps) {
         steps.push_back([](HWND dialog) { Command(dialog, IDCANCEL); });
-        // Shared with the callbacks, which the backend may keep after a failure.
-        auto run = std::make_shared<DialogRun>();
-        run->steps = std::move(steps);
-        backend_->onIdle([run]() {
-            if (run->next < run->steps.size()) {
-                run->steps[run->next++](OpenDialog);
-                // Wakes the modal loop, which waits for a message: the step
-                // may have ended the dialog without sending it one.
-                PostMessage(OpenDialog, WM_NULL, 0, 0);
-            }
-            return run->next < run->steps.size();
-        });
-        // The backend finds nothing of its own to wait for after each step;
-        // only with every step done and no message due is the dialog stuck.
-        backend_->onStall([run]() {
-            MSG pending;
-            if (run->next < run->steps.size() || PeekMessage(&pending, 0, 0, 0, PM_NOREMOVE))
-                return;
-            ADD_FAILURE() << "the dialog did not end";
-            EndDialog(OpenDialog, -1);
-            PostMessage(OpenDialog, WM_NULL, 0, 0);
-        });
-        DialogBox(FrameInstance, IDD_SETUP, 0, RecordingProc);
-        EXPECT_EQ(run->steps.size(), run->next);
+        SetupDialogFixture::runDialog(std::move(steps));
     }
-
-    platform::HeadlessBackend* backend_ = nullptr;
 };
 
 TEST_F(SelectionsTest, FreshFileOffersBuiltInsSortedAndWritesNothing) {

@@ -13,24 +13,11 @@
 #include "platform/backend/headless.h"
 #include "platform/platform.h"
 #include "settings/setup_dialog.h"
-#include "temp_windir.h"
+#include "setup_dialog_fixture.h"
 
 namespace {
 
-using Strings = std::vector<std::string>;
-using Step = std::function<void(HWND)>;
-
-HWND OpenDialog = 0;
-
-BOOL RecordingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_INITDIALOG) OpenDialog = dialog;
-    return SCREENSAVERCONFIGUREDIALOG(dialog, msg, wParam, lParam);
-}
-
-void Command(HWND dialog, INT16 id, WORD code = 0) {
-    SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(id),
-                MAKELPARAM(GetDlgItem(dialog, id), code));
-}
+using namespace setup_dialog_test;
 
 void Scroll(HWND dialog, INT16 bar, WPARAM code, INT16 thumb = 0) {
     SendMessage(dialog, WM_HSCROLL, code,
@@ -61,18 +48,9 @@ std::vector<UINT> EffectChecks(HWND dialog) {
     return checks;
 }
 
-struct DialogRun {
-    std::vector<Step> steps;
-    size_t next = 0;
-};
-
-class SetupDialogTest : public ::testing::Test, protected test_support::TempWindir {
+class SetupDialogTest : public SetupDialogFixture {
   protected:
-    SetupDialogTest() : TempWindir("dud-setup") {}
-    void SetUp() override {
-        backend_ = &platform::UseHeadless();
-        OpenDialog = 0;
-    }
+    SetupDialogTest() : SetupDialogFixture("dud-setup") {}
     std::string stored(const char* section, const char* key) const {
         char text[256];
         GetPrivateProfileString(section, key, "(none)", text, sizeof text, iniPath().c_str());
@@ -94,38 +72,6 @@ class SetupDialogTest : public ::testing::Test, protected test_support::TempWind
         }
         return lines;
     }
-
-    // Runs the setup dialog and answers its result. Each step runs once the
-    // dialog is idle; the last one must end it.
-    INT16 runDialog(std::vector<Step> steps) {
-        // Shared with the callbacks, which the backend may keep after a failure.
-        auto run = std::make_shared<DialogRun>();
-        run->steps = std::move(steps);
-        backend_->onIdle([run]() {
-            if (run->next < run->steps.size()) {
-                run->steps[run->next++](OpenDialog);
-                // Wakes the modal loop, which waits for a message: the step
-                // may have ended the dialog without sending it one.
-                PostMessage(OpenDialog, WM_NULL, 0, 0);
-            }
-            return run->next < run->steps.size();
-        });
-        // The backend finds nothing of its own to wait for after each step;
-        // only with every step done and no message due is the dialog stuck.
-        backend_->onStall([run]() {
-            MSG pending;
-            if (run->next < run->steps.size() || PeekMessage(&pending, 0, 0, 0, PM_NOREMOVE))
-                return;
-            ADD_FAILURE() << "the dialog did not end";
-            EndDialog(OpenDialog, -1);
-            PostMessage(OpenDialog, WM_NULL, 0, 0);
-        });
-        INT16 result = DialogBox(FrameInstance, IDD_SETUP, 0, RecordingProc);
-        EXPECT_EQ(run->steps.size(), run->next);
-        return result;
-    }
-
-    platform::HeadlessBackend* backend_ = nullptr;
 };
 
 TEST_F(SetupDialogTest, EnterOnAFreshFileWritesTheEightDefaultsInOrder) {

@@ -1,0 +1,82 @@
+// Running the setup dialog headless against a private settings file, with
+// a script of steps that each run when the dialog's loop would wait.
+#pragma once
+
+#include "frame/frame_strings.h"
+#include "platform/backend/headless.h"
+#include "platform/platform.h"
+#include "settings/setup_dialog.h"
+#include "temp_windir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace setup_dialog_test {
+
+using Strings = std::vector<std::string>;
+using Step = std::function<void(HWND)>;
+
+inline HWND OpenDialog = 0;
+
+inline BOOL RecordingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) OpenDialog = dialog;
+    return SCREENSAVERCONFIGUREDIALOG(dialog, msg, wParam, lParam);
+}
+
+inline void Command(HWND dialog, INT16 id, WORD code = 0) {
+    SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(id),
+                MAKELPARAM(GetDlgItem(dialog, id), code));
+}
+
+struct DialogRun {
+    std::vector<Step> steps;
+    size_t next = 0;
+};
+
+class SetupDialogFixture : public ::testing::Test, protected test_support::TempWindir {
+  protected:
+    explicit SetupDialogFixture(const char* prefix) : TempWindir(prefix) {}
+    void SetUp() override {
+        backend_ = &platform::UseHeadless();
+        OpenDialog = 0;
+    }
+
+    // Runs the setup dialog and answers its result. Each step runs once the
+    // dialog is idle; the last one must end it.
+    INT16 runDialog(std::vector<Step> steps) {
+        // Shared with the callbacks, which the backend may keep after a failure.
+        auto run = std::make_shared<DialogRun>();
+        run->steps = std::move(steps);
+        backend_->onIdle([run]() {
+            if (run->next < run->steps.size()) {
+                run->steps[run->next++](OpenDialog);
+                // Wakes the modal loop, which waits for a message: the step
+                // may have ended the dialog without sending it one.
+                PostMessage(OpenDialog, WM_NULL, 0, 0);
+            }
+            return run->next < run->steps.size();
+        });
+        // The backend finds nothing of its own to wait for after each step;
+        // only with every step done and no message due is the dialog stuck.
+        backend_->onStall([run]() {
+            MSG pending;
+            if (run->next < run->steps.size() || PeekMessage(&pending, 0, 0, 0, PM_NOREMOVE))
+                return;
+            ADD_FAILURE() << "the dialog did not end";
+            EndDialog(OpenDialog, -1);
+            PostMessage(OpenDialog, WM_NULL, 0, 0);
+        });
+        INT16 result = DialogBox(FrameInstance, IDD_SETUP, 0, RecordingProc);
+        EXPECT_EQ(run->steps.size(), run->next);
+        return result;
+    }
+
+    platform::HeadlessBackend* backend_ = nullptr;
+};
+
+} // namespace setup_dialog_test

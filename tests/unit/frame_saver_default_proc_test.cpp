@@ -1,6 +1,7 @@
 #include "frame/entry.h"
 #include "frame/saver_default_proc.h"
 #include "platform/backend/headless.h"
+#include "test_saver_window.h"
 
 #include <gtest/gtest.h>
 
@@ -38,16 +39,8 @@ class FrameSaverDefaultProcTest : public ::testing::Test {
         g_check = &check_;
         SaverPasswordCheck = FakeCheckProc;
 
-        WNDCLASS wc{};
-        wc.lpfnWndProc = TestSaverProc;
-        wc.hInstance = 1;
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        wc.lpszClassName = "FrameTestSaver";
-        ASSERT_NE(RegisterClass(&wc), 0);
-        SetCursorPos(100, 100);
-        hwnd_ = CreateWindowEx(WS_EX_TOPMOST, "FrameTestSaver", "", WS_POPUP | WS_VISIBLE, 0, 0,
-                               640, 480, 0, 0, 1, nullptr);
-        ASSERT_NE(hwnd_, 0);
+        ASSERT_NO_FATAL_FAILURE(
+            test_support::OpenTestSaver("FrameTestSaver", TestSaverProc, &hwnd_));
         // Creation under the pointer may already have recorded a reference.
         DrainQueue();
         Restart();

@@ -9,6 +9,7 @@
 #include "platform/core/window.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "temp_windir.h"
+#include "test_saver_window.h"
 
 #include <gtest/gtest.h>
 
@@ -64,16 +65,8 @@ class PasswordPromptTest : public ::testing::Test, protected test_support::TempW
         noticeActive = noticeClosing = 0;
         g_timerTicks = g_closeRequests = g_checks = 0;
 
-        WNDCLASS wc{};
-        wc.lpfnWndProc = TestSaverProc;
-        wc.hInstance = 1;
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        wc.lpszClassName = "PasswordTestSaver";
-        ASSERT_NE(RegisterClass(&wc), 0);
-        SetCursorPos(100, 100);
-        saver_ = CreateWindowEx(WS_EX_TOPMOST, "PasswordTestSaver", "", WS_POPUP | WS_VISIBLE, 0, 0,
-                                640, 480, 0, 0, 1, nullptr);
-        ASSERT_NE(saver_, 0);
+        ASSERT_NO_FATAL_FAILURE(
+            test_support::OpenTestSaver("PasswordTestSaver", TestSaverProc, &saver_));
         SaverWindow = saver_;
         Drain();
     }

@@ -704,6 +704,25 @@ class SdlBackend final : public Backend {
     std::uint32_t lastGrabCheck_ = 0;
 };
 
+// The X library ends the program on any protocol error unless told
+// otherwise. The video library remembers the handler it finds when it starts
+// and puts it back when it closes its connections, which is when an error of
+// a request that raced a window's end (a wakeup of its event wait sent to a
+// window just destroyed) is read. So a handler that only notes the error is
+// installed before the video library starts: a window that went away a
+// moment early must not end the saver, and with it the screen lock.
+int IgnoreXError(void*, void*) {
+    return 0;
+}
+
+void MakeXErrorsNonFatal() {
+    static void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return;
+    using Handler = int (*)(void*, void*);
+    auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(lib, "XSetErrorHandler"));
+    if (set) set(&IgnoreXError);
+}
+
 } // namespace
 
 std::unique_ptr<Backend> MakeSdlBackend(std::string* error) {
@@ -749,6 +768,7 @@ std::unique_ptr<Backend> MakeSdlBackend(std::string* error) {
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+    if (display && *display) MakeXErrorsNonFatal();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (error) *error = "cannot open the display" + where + ": " + OneLine(SDL_GetError());
         return nullptr;

@@ -139,6 +139,29 @@ def _reap(p, grace=2.0):
         _LIVE.remove(p)
 
 
+def ini_section_lines(data, section):
+    """The non-empty lines of one section of a settings file's bytes, trimmed
+    of blanks and line ends; section is bytes and compared exactly."""
+    lines, inside = [], False
+    for raw in data.split(b"\n"):
+        line = raw.rstrip(b"\r").strip(b" \t")
+        if line.startswith(b"["):
+            inside = line == b"[" + section + b"]"
+        elif inside and line:
+            lines.append(line)
+    return lines
+
+
+def ini_value(data, section, key):
+    """The value of key (bytes, any case) in section, or None."""
+    for line in ini_section_lines(data, section):
+        if b"=" in line:
+            k, v = line.split(b"=", 1)
+            if k.strip(b" \t").lower() == key.lower():
+                return v.strip(b" \t")
+    return None
+
+
 def wait_until(predicate, timeout=5.0, interval=0.05):
     """Polls predicate until it answers true or timeout seconds pass."""
     deadline = time.monotonic() + timeout

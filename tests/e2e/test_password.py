@@ -39,19 +39,6 @@ def normalized(text, k=ord("f")):
     return bytes(s)
 
 
-def ini_value(data, section, key):
-    inside = False
-    for raw in data.split(b"\n"):
-        line = raw.rstrip(b"\r").strip(b" \t")
-        if line.startswith(b"["):
-            inside = line == b"[" + section + b"]"
-        elif inside and b"=" in line:
-            k, v = line.split(b"=", 1)
-            if k.strip(b" \t").lower() == key.lower():
-                return v.strip(b" \t")
-    return None
-
-
 class PasswordProtection(unittest.TestCase):
     def setUp(self):
         self.x = harness.XServer(800, 600)
@@ -109,8 +96,8 @@ class PasswordProtection(unittest.TestCase):
         self.set_password_in_setup("Tolvar7", "tOLVAR7")
         with open(self.ini, "rb") as f:
             data = f.read()
-        self.assertEqual(b"1", ini_value(data, b"ScreenSaver.Bez", b"PWProtected"))
-        self.assertEqual(normalized("Tolvar7"), ini_value(data, b"ScreenSaver", b"Password"))
+        self.assertEqual(b"1", harness.ini_value(data, b"ScreenSaver.Bez", b"PWProtected"))
+        self.assertEqual(normalized("Tolvar7"), harness.ini_value(data, b"ScreenSaver", b"Password"))
         self.assertNotIn(b"tolvar", data.lower(), "the password is never stored in the clear")
         self.assertEqual(0, stat.S_IMODE(os.stat(self.ini).st_mode) & 0o077)
 

@@ -14,14 +14,8 @@ DEFAULTS = ["Beziers=1", "Symetry=10", "TailLength=100", "PenWidth=12", "Effect=
 
 def section_lines(data, section):
     """The non-empty lines of one section, line ends dropped."""
-    lines, inside = [], False
-    for raw in data.decode("latin-1").splitlines():
-        line = raw.strip()
-        if line.startswith("["):
-            inside = line == "[%s]" % section
-        elif inside and line:
-            lines.append(line)
-    return lines
+    return [line.decode("latin-1")
+            for line in harness.ini_section_lines(data, section.encode("latin-1"))]
 
 
 class SetupDialog(unittest.TestCase):

@@ -2,6 +2,7 @@
 
 #include "curves/saver_window.h"
 #include "frame/frame_strings.h"
+#include "frame/password.h"
 #include "settings/setup_dialog.h"
 
 UINT HelpRequestMessage = 0;
@@ -37,6 +38,7 @@ void ResetFrameEntry() {
     HelpFilterInstance = nullptr;
     HelpFilterPrevious = nullptr;
     SaverWindow = 0;
+    ResetSaverProtection();
 }
 
 LRESULT HELPMESSAGEFILTERHOOKFUNCTION(INT16 code, WPARAM wParam, LPARAM lParam) {
@@ -126,6 +128,8 @@ INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandL
     INT16 exitCode;
     if (IsSaverCommandLine(commandLine)) {
         exitCode = SAVER_EXIT_CODE;
+        // Decided now, before any input can ask, and kept for the whole run.
+        LatchSaverProtection();
         if (CreateSaverWindow(instance, previousInstance)) {
             MSG msg{};
             while (GetMessage(&msg, 0, 0, 0) > 0) {

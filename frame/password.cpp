@@ -32,6 +32,13 @@ void EnsureFrameStrings() {
     if (FrameStrings.iniFile[0] == 0) LoadFrameStrings();
 }
 
+struct ProtectionLatch {
+    bool taken = false;
+    bool on = false;
+    char password[PasswordBufferBytes] = {};
+};
+ProtectionLatch Latch;
+
 } // namespace
 
 WORD ScrambleStep(BYTE& b, UINT value) {
@@ -82,6 +89,29 @@ UINT ReadProtectionFlag() {
     EnsureFrameStrings();
     return GetPrivateProfileInt(FrameStrings.saverSection, FrameStrings.protectionKey, 0,
                                 FrameStrings.iniFile);
+}
+
+void LatchSaverProtection() {
+    ResetSaverProtection();
+    Latch.on = ReadProtectionFlag() != 0;
+    if (Latch.on) ReadStoredPassword(Latch.password);
+    Latch.taken = true;
+}
+
+bool SaverProtected() {
+    if (!Latch.taken) LatchSaverProtection();
+    return Latch.on;
+}
+
+void LatchedPassword(char* buffer) {
+    if (!Latch.taken) LatchSaverProtection();
+    std::memcpy(buffer, Latch.password, PasswordBufferBytes);
+}
+
+void ResetSaverProtection() {
+    WipePassword(Latch.password, sizeof Latch.password);
+    Latch.taken = false;
+    Latch.on = false;
 }
 
 void WipePassword(char* buffer, std::size_t bytes) {

@@ -52,6 +52,19 @@ bool PasswordMatches(const char* stored, const char* normalizedTyped);
 // The protection flag of this saver: 0 off, any other number on.
 UINT ReadProtectionFlag();
 
+// Protection as the saver decides it once, when it starts: the flag and, when
+// it is on, the stored password. Nothing done to the settings file while the
+// saver runs (truncated, replaced by a directory, grown too large, rewritten)
+// can switch protection off or change the password the prompt compares with.
+// The saver's start calls it once; a later call decides afresh.
+void LatchSaverProtection();
+// The latched flag; the latch is taken now if the saver's start did not.
+bool SaverProtected();
+// The latched stored password into a buffer of PasswordBufferBytes.
+void LatchedPassword(char* buffer);
+// Forgets the latch and wipes its copy of the password, as a new run starts.
+void ResetSaverProtection();
+
 // Overwrites a buffer that held a password so that no copy of it stays in
 // memory after use (the compiler may not drop the writes).
 void WipePassword(char* buffer, std::size_t bytes);

@@ -54,7 +54,7 @@ BOOL TestPassword(HWND dialog) {
     char stored[PasswordBufferBytes] = {};
     GetDlgItemText(dialog, IDC_PROMPT_PASSWORD, typed, PasswordBufferBytes);
     typed[PasswordMaxChars] = 0;
-    ReadStoredPassword(stored);
+    LatchedPassword(stored);
     NormalizePassword(typed);
     const bool right = PasswordMatches(stored, typed);
     WipePassword(typed, sizeof typed);
@@ -77,7 +77,7 @@ WORD noticeClosing = 0;
 
 WORD CheckSaverPassword(HWND saverWindow) {
     const HINSTANCE instance = GetWindowWord(saverWindow, GWW_HINSTANCE);
-    if (ReadProtectionFlag() == 0) return 1;
+    if (!SaverProtected()) return 1;
     DLGPROC proc = MakeProcInstance(DLGGETPASSWORD, instance);
     if (!proc) return 0;
     const INT16 result = DialogBox(instance, IDD_PASSWORD_PROMPT, saverWindow, proc);

@@ -132,6 +132,25 @@ class PasswordProtection(unittest.TestCase):
         self.x.key("Return")
         self.assertEqual(0, saver.wait(10), saver.stderr())
 
+    def test_a_file_truncated_while_protected_still_asks_for_the_password(self):
+        with open(self.ini, "wb") as f:
+            f.write(b"[ScreenSaver.Bez]\nPWProtected=1\n[ScreenSaver]\nPassword="
+                    + normalized("abc") + b"\n")
+        saver = self.start_saver()
+        # As a program rewriting the file in place leaves it for a moment.
+        os.truncate(self.ini, 0)
+        self.wake()
+        self.assertTrue(saver.alive(), "a key ended a protected saver once its file was empty")
+        self.x.key("Return")  # the empty password is not the one of the start
+        time.sleep(0.8)
+        self.x.key("Return")  # closes the notice; the saver goes on
+        self.assertIsNone(saver.wait(1.5), "the empty password ended the saver")
+        self.assertTrue(self.x.wait_until(lambda: not self.prompt_shown(), timeout=5))
+        self.wake()
+        self.x.type("abc")
+        self.x.key("Return")
+        self.assertEqual(0, saver.wait(10), saver.stderr())
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -15,9 +15,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -274,7 +277,52 @@ TEST_F(PasswordPromptTest, EmptyFieldUnlocksOnlyWhenNoPasswordIsStored) {
     EXPECT_EQ(check({pressing(VK_RETURN)}), 1);
     EXPECT_EQ(check({typing("x"), pressing(VK_RETURN), pressing(VK_RETURN)}), 0);
     storePassword("x");
+    LatchSaverProtection(); // the next run of the saver
     EXPECT_EQ(check({pressing(VK_RETURN), pressing(VK_RETURN)}), 0);
+}
+
+// Whatever happens to the settings file after the saver started protected,
+// input still meets the prompt, and only the password stored at the start
+// unlocks.
+TEST_F(PasswordPromptTest, ProtectionAndPasswordHoldForTheWholeRun) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& ini)> spoil;
+    };
+    const Case cases[] = {
+        {"truncated", [](const std::string& ini) { ASSERT_EQ(truncate(ini.c_str(), 0), 0); }},
+        {"removed", [](const std::string& ini) { ASSERT_EQ(unlink(ini.c_str()), 0); }},
+        {"directory",
+         [](const std::string& ini) {
+             ASSERT_EQ(unlink(ini.c_str()), 0);
+             ASSERT_EQ(mkdir(ini.c_str(), 0700), 0);
+         }},
+        {"too large",
+         [](const std::string& ini) { ASSERT_EQ(truncate(ini.c_str(), 17 << 20), 0); }},
+        {"rewritten",
+         [](const std::string& ini) {
+             std::ofstream(ini, std::ios::trunc)
+                 << "[ScreenSaver.Bez]\nPWProtected=0\n[ScreenSaver]\nPassword=\n";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(iniPath());
+        protect("1");
+        storePassword("secret");
+        LatchSaverProtection(); // the saver starts
+        c.spoil(iniPath());
+        EXPECT_EQ(check({pressing(VK_RETURN), pressing(VK_RETURN)}), 0)
+            << "the empty password unlocked";
+        EXPECT_EQ(check({typing("secret"), pressing(VK_RETURN)}), 1);
+    }
+    // Protection off at the start stays off, whatever the file says later.
+    std::filesystem::remove_all(iniPath());
+    LatchSaverProtection();
+    protect("1");
+    storePassword("secret");
+    backend_->onStall([] { ADD_FAILURE() << "a prompt waited for input"; });
+    EXPECT_EQ(CheckSaverPassword(saver_), 1);
 }
 
 TEST_F(PasswordPromptTest, CancelGoesOnAndAFreshPromptStartsEmptyWithCloseGreyed) {

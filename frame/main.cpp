@@ -1,7 +1,7 @@
 // The program: works out whether another saver runs on this display,
 // installs the backend and hands the command line to the entry routine.
 #include "frame/entry.h"
-#include "platform/backend/backend.h"
+#include "platform/backend/choose_backend.h"
 #include "platform/process/instance_lock.h"
 
 #include <cstdio>
@@ -16,11 +16,6 @@ namespace {
 // none. A previous instance is reported as another nonzero handle.
 constexpr HINSTANCE kInstance = 1;
 constexpr HINSTANCE kPreviousInstance = 2;
-
-std::string BackendName() {
-    const char* name = std::getenv("DUD_BACKEND");
-    return (name != nullptr && name[0] != '\0') ? name : "sdl";
-}
 
 } // namespace
 
@@ -37,17 +32,22 @@ int main(int argc, char** argv) {
         commandLine += argv[i];
     }
 
-    // Only savers take the lock: an open setup dialog must never keep the
-    // screen from being blanked (and locked, with a password). A headless
-    // display is private to its process, so it has no previous instance.
-    // The lock is settled before the display is touched, so that a second
-    // saver leaves the running one's display alone.
-    std::string backend = BackendName();
-    bool another = IsSaverCommandLine(commandLine.c_str()) && backend != "headless" &&
-                   platform::AnotherInstanceRuns(platform::CurrentDisplayName(backend));
-
     std::string error;
-    if (!platform::InstallDefaultBackend(&error)) {
+    const platform::BackendEntry* backend = platform::ChosenBackend(&error);
+    if (!backend) {
+        std::fprintf(stderr, "dud: %s\n", error.c_str());
+        return EX_UNAVAILABLE;
+    }
+
+    // Only savers take the lock: an open setup dialog must never keep the
+    // screen from being blanked (and locked, with a password). A display
+    // private to the process has no previous instance. The lock is settled
+    // before the display is touched, so that a second saver leaves the
+    // running one's display alone.
+    bool another = IsSaverCommandLine(commandLine.c_str()) && !backend->privateDisplay &&
+                   platform::AnotherInstanceRuns(platform::CurrentDisplayName(backend->name));
+
+    if (!platform::InstallChosenBackend(*backend, &error)) {
         if (error.empty()) error = "no display backend could be started";
         std::fprintf(stderr, "dud: %s\n", error.c_str());
         return EX_UNAVAILABLE;

@@ -93,12 +93,4 @@ Backend& CurrentBackend();
 void InstallBackend(std::unique_ptr<Backend> backend);
 bool HasBackend();
 
-// Chooses the backend from DUD_BACKEND ("sdl" or "headless"; default sdl)
-// and installs it. Answers false with a one-line message in *error when no
-// backend can start (no display, for example).
-bool InstallDefaultBackend(std::string* error);
-
-// Made by the SDL backend's own file; null when SDL cannot start.
-std::unique_ptr<Backend> MakeSdlBackend(std::string* error);
-
 } // namespace platform

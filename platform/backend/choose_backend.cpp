@@ -1,33 +1,57 @@
-// The backend chosen at start: the desktop through SDL unless DUD_BACKEND
-// asks for the headless one. Apart from the rest so that tests and tools,
-// which install their own, need no SDL.
-#include "platform/backend/backend.h"
+// The table of backends and the choice at start: the desktop through SDL
+// unless DUD_BACKEND asks for another. Built with the backends it names, so
+// that tests and tools, which install their own, need none of them.
+#include "platform/backend/choose_backend.h"
 #include "platform/backend/headless.h"
+#include "platform/backend/sdl/sdl_backend.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace platform {
+namespace {
 
-bool InstallDefaultBackend(std::string* error) {
+std::unique_ptr<Backend> MakeHeadlessBackend(std::string*) {
+    return std::make_unique<HeadlessBackend>(640, 480, 0);
+}
+
+constexpr BackendEntry kBackends[] = {
+    {"sdl", false, &MakeSdlBackend},
+    {"headless", true, &MakeHeadlessBackend},
+};
+
+} // namespace
+
+std::span<const BackendEntry> BackendTable() {
+    return kBackends;
+}
+
+const BackendEntry* ChosenBackend(std::string* error) {
     const char* choice = std::getenv("DUD_BACKEND");
-    if (choice && std::strcmp(choice, "headless") == 0) {
-        InstallBackend(std::make_unique<HeadlessBackend>(640, 480, 0));
-        return true;
+    if (!choice || !*choice) return &BackendTable().front();
+    std::string names;
+    for (const BackendEntry& entry : BackendTable()) {
+        if (std::strcmp(choice, entry.name) == 0) return &entry;
+        names += names.empty() ? entry.name : std::string(" or ") + entry.name;
     }
-    if (choice && *choice && std::strcmp(choice, "sdl") != 0) {
-        if (error)
-            *error = std::string("unknown DUD_BACKEND \"") + choice + "\" (use sdl or headless)";
-        return false;
-    }
+    if (error) *error = std::string("unknown DUD_BACKEND \"") + choice + "\" (use " + names + ")";
+    return nullptr;
+}
+
+bool InstallChosenBackend(const BackendEntry& entry, std::string* error) {
     std::string why;
-    auto sdl = MakeSdlBackend(&why);
-    if (!sdl) {
+    auto backend = entry.make(&why);
+    if (!backend) {
         if (error) *error = why.empty() ? "cannot open the display" : why;
         return false;
     }
-    InstallBackend(std::move(sdl));
+    InstallBackend(std::move(backend));
     return true;
+}
+
+bool InstallDefaultBackend(std::string* error) {
+    const BackendEntry* entry = ChosenBackend(error);
+    return entry && InstallChosenBackend(*entry, error);
 }
 
 } // namespace platform

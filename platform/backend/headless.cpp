@@ -1,5 +1,6 @@
 // The headless backend: windows in memory, a virtual clock, scripted input.
 #include "platform/backend/headless.h"
+#include "platform/backend/expand_indexed.h"
 #include "platform/core/core_internal.h"
 
 #include <algorithm>
@@ -61,12 +62,10 @@ void HeadlessBackend::present(int window, const std::uint8_t* pixels, int width,
     s.width = width;
     s.height = height;
     s.frame.resize(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* src = pixels + static_cast<std::size_t>(y) * pitch;
-        std::uint32_t* dst = s.frame.data() + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x)
-            dst[x] = colours[src[x]];
-    }
+    Pixel32 table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i].bits = colours[i];
+    ExpandIndexed(pixels, pitch, width, height, table, s.frame.data(), width * 4);
     ++s.presents;
 }
 

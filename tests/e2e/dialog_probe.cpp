@@ -16,7 +16,7 @@
 //   text <id> <text>, check <id> <0|1>, scroll <id> <position>
 //                                       the controls' state when OK is pressed
 //   result <n>                          what DialogBox answered
-#include "platform/backend/backend.h"
+#include "platform/backend/choose_backend.h"
 #include "platform/platform.h"
 #include "resources/dialog_templates.h"
 

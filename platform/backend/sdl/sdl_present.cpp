@@ -1,0 +1,107 @@
+// Implements: the window-surface and the renderer present paths.
+//
+// Presenting converts palette indices through a 256-entry look-up table of
+// the window surface's own pixel format and writes straight into the
+// surface (SDL_GetWindowSurface / SDL_UpdateWindowSurface), with SDL's
+// OpenGL backing of that surface turned off. Measured at 1920x1080 under
+// Xvfb on a machine without a GPU, per frame (wall / CPU of the program):
+//   window surface, direct          2.6-5.7 ms / 1.5-2.8 ms (look-up 1.3-1.5)
+//   software renderer, streaming    3.3-5.6 ms / 2.2-2.6 ms (one more copy)
+//   window surface, SDL's default   11-14 ms / 25 ms (OpenGL on llvmpipe)
+//   OpenGL renderer, streaming      19-24 ms / 25-28 ms over 15 threads
+#include "platform/backend/sdl/sdl_present.h"
+#include "platform/backend/expand_indexed.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+bool UseTexturePath() {
+    const char* mode = std::getenv("DUD_SDL_PRESENT");
+    return mode && std::strcmp(mode, "texture") == 0;
+}
+
+void PreparePresentHints() {
+    // Without this SDL backs the window surface with an OpenGL texture,
+    // which on a machine without a GPU costs several cores per frame.
+    if (!UseTexturePath()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+void Presenter::release() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+}
+
+void Presenter::present(SDL_Window* window, const std::uint8_t* pixels, int width, int height,
+                        int pitch, const std::uint32_t* colours) {
+    if (!window || !pixels || !colours || width <= 0 || height <= 0) return;
+    if (texturePath_)
+        presentTexture(window, pixels, width, height, pitch, colours);
+    else
+        presentSurface(window, pixels, width, height, pitch, colours);
+}
+
+void Presenter::presentSurface(SDL_Window* window, const std::uint8_t* pixels, int width,
+                               int height, int pitch, const std::uint32_t* colours) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    if (!s) return;
+    const SDL_PixelFormat* f = s->format;
+    const bool direct = f->BytesPerPixel == 4;
+    // A surface of another depth gets the frame as 0x00RRGGBB first, and
+    // SDL converts it.
+    Pixel32 lut[256];
+    for (int i = 0; i < 256; ++i)
+        lut[i].bits =
+            direct ? SDL_MapRGB(f, static_cast<Uint8>(colours[i] >> 16),
+                                static_cast<Uint8>(colours[i] >> 8), static_cast<Uint8>(colours[i]))
+                   : colours[i] & 0x00FFFFFFu;
+    int w = std::min(width, s->w);
+    int h = std::min(height, s->h);
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    if (direct) {
+        ExpandIndexed(pixels, pitch, w, h, lut, s->pixels, s->pitch);
+    } else {
+        scratch_.resize(static_cast<std::size_t>(w) * h * 4);
+        ExpandIndexed(pixels, pitch, w, h, lut, scratch_.data(), w * 4);
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_XRGB8888, scratch_.data(), w * 4, f->format,
+                          s->pixels, s->pitch);
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    SDL_UpdateWindowSurface(window);
+}
+
+void Presenter::presentTexture(SDL_Window* window, const std::uint8_t* pixels, int width,
+                               int height, int pitch, const std::uint32_t* colours) {
+    if (!renderer_) {
+        renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, 0);
+        if (!renderer_) return;
+    }
+    if (!texture_ || textureW_ != width || textureH_ != height) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, width, height);
+        textureW_ = width;
+        textureH_ = height;
+        if (!texture_) return;
+    }
+    Pixel32 lut[256];
+    for (int i = 0; i < 256; ++i)
+        lut[i].bits = colours[i] & 0x00FFFFFFu;
+    void* out = nullptr;
+    int outPitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &out, &outPitch) != 0) return;
+    ExpandIndexed(pixels, pitch, width, height, lut, out, outPitch);
+    SDL_UnlockTexture(texture_);
+    SDL_Rect dst{0, 0, width, height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+}
+
+} // namespace platform

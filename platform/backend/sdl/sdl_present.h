@@ -1,0 +1,48 @@
+// Presenting an 8-bit frame in an SDL window, one of two ways chosen once per
+// process (see sdl_present.cpp for the measurements behind the default).
+#pragma once
+
+#include <SDL_render.h>
+#include <SDL_video.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// DUD_SDL_PRESENT=texture selects the renderer path, with vsync, for
+// machines where a GPU does that work; the default writes into the window
+// surface.
+bool UseTexturePath();
+
+// Set before SDL starts: the window surface without OpenGL behind it.
+void PreparePresentHints();
+
+// The presenting state of one window; released with it.
+class Presenter {
+  public:
+    Presenter() : texturePath_(UseTexturePath()) {}
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+    ~Presenter() { release(); }
+
+    // Shows width x height palette indices (rows pitch bytes apart) looked up
+    // in 256 colours 0x00RRGGBB.
+    void present(SDL_Window* window, const std::uint8_t* pixels, int width, int height, int pitch,
+                 const std::uint32_t* colours);
+    void release();
+
+  private:
+    void presentSurface(SDL_Window* window, const std::uint8_t* pixels, int width, int height,
+                        int pitch, const std::uint32_t* colours);
+    void presentTexture(SDL_Window* window, const std::uint8_t* pixels, int width, int height,
+                        int pitch, const std::uint32_t* colours);
+
+    bool texturePath_;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureW_ = 0, textureH_ = 0;
+    std::vector<std::uint8_t> scratch_; // for surfaces of other than 32 bits
+};
+
+} // namespace platform

@@ -1,0 +1,117 @@
+// Implements: the live pointer, the desktop's active window, the
+// transient-for hint, the keyboard-grab probe and the X error handler.
+#include "platform/backend/sdl/x11_desktop.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstring>
+#include <type_traits>
+
+namespace platform {
+namespace {
+
+static_assert(std::is_same_v<_XDisplay*, Display*>);
+static_assert(std::is_same_v<unsigned long, Window> && std::is_same_v<unsigned long, Atom>);
+
+bool g_xError = false;
+
+int NoteXError(Display*, XErrorEvent*) {
+    g_xError = true;
+    return 0;
+}
+
+} // namespace
+
+X11Desktop::~X11Desktop() {
+    if (display_) XCloseDisplay(display_);
+}
+
+bool X11Desktop::open() {
+    if (tried_) return display_ != nullptr;
+    tried_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return false;
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) return false;
+    root_ = DefaultRootWindow(display_);
+    return true;
+}
+
+bool X11Desktop::pointer(int* x, int* y) {
+    if (!open()) return false;
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(display_, root_, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+    *x = rx;
+    *y = ry;
+    return true;
+}
+
+bool X11Desktop::activeWindow(unsigned long* id, int* x, int* y, int* width, int* height) {
+    if (!open()) return false;
+    if (!netActiveWindow_) netActiveWindow_ = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+    Atom type = 0;
+    unsigned long items = 0, after = 0;
+    int format = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, root_, netActiveWindow_, 0, 1, False, AnyPropertyType, &type,
+                           &format, &items, &after, &data) != Success ||
+        !data)
+        return false;
+    Window window =
+        format == 32 && items == 1 ? static_cast<Window>(*reinterpret_cast<long*>(data)) : 0;
+    XFree(data);
+    if (!window) return false;
+    Window root = 0, child = 0;
+    int gx = 0, gy = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    // The window may be gone by now; the library's default answer to that
+    // error would end the program.
+    g_xError = false;
+    auto previous = XSetErrorHandler(&NoteXError);
+    bool ok = XGetGeometry(display_, window, &root, &gx, &gy, &w, &h, &border, &depth) &&
+              XTranslateCoordinates(display_, window, root_, 0, 0, &gx, &gy, &child);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    if (!ok || g_xError) return false;
+    *id = window;
+    *x = gx;
+    *y = gy;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+void X11Desktop::stackOver(SDL_Window* ours, unsigned long foreign) {
+    if (!foreign || !open()) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(ours, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XSetTransientForHint(info.info.x11.display, info.info.x11.window, foreign);
+    XFlush(info.info.x11.display);
+}
+
+bool X11Desktop::keyboardFree() {
+    if (!open()) return false;
+    if (XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
+        GrabSuccess)
+        return false;
+    XUngrabKeyboard(display_, CurrentTime);
+    XFlush(display_);
+    return true;
+}
+
+// The video library remembers the handler it finds when it starts and puts
+// it back when it closes its connections, which is when an error of a
+// request that raced a window's end (a wakeup of its event wait sent to a
+// window just destroyed) is read. A window that went away a moment early
+// must not end the saver, and with it the screen lock.
+void MakeXErrorsNonFatal() {
+    XSetErrorHandler(&NoteXError);
+}
+
+} // namespace platform

@@ -1,0 +1,73 @@
+// The index-to-pixel loop that every present path shares: each source byte
+// becomes its table entry, and nothing outside width x height is written,
+// whatever the pitches, widths and alignment of the destination.
+#include "platform/backend/expand_indexed.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::ExpandIndexed;
+using platform::Pixel32;
+
+struct Shape {
+    int width, height, srcPitch, dstPitch, dstOffset;
+};
+
+std::ostream& operator<<(std::ostream& os, const Shape& s) {
+    return os << s.width << "x" << s.height << " src pitch " << s.srcPitch << " dst pitch "
+              << s.dstPitch << " dst offset " << s.dstOffset;
+}
+
+std::string ShapeName(const ::testing::TestParamInfo<Shape>& p) {
+    std::ostringstream name;
+    name << "W" << p.param.width << "H" << p.param.height << "Offset" << p.param.dstOffset;
+    return name.str();
+}
+
+class ExpandIndexedTest : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(ExpandIndexedTest, EveryIndexBecomesItsEntryAndPaddingIsLeftAlone) {
+    const Shape s = GetParam();
+    Pixel32 table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i].bits = 0x01000000u * static_cast<unsigned>(255 - i) + 0x00010203u * i;
+    std::vector<std::uint8_t> src(static_cast<std::size_t>(s.srcPitch) * s.height);
+    for (std::size_t i = 0; i < src.size(); ++i)
+        src[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    constexpr std::uint8_t kGuard = 0xA5;
+    std::vector<std::uint8_t> dst(static_cast<std::size_t>(s.dstPitch) * s.height + s.dstOffset + 8,
+                                  kGuard);
+    ExpandIndexed(src.data(), s.srcPitch, s.width, s.height, table, dst.data() + s.dstOffset,
+                  s.dstPitch);
+    for (int y = 0; y < s.height; ++y) {
+        const std::uint8_t* row =
+            dst.data() + s.dstOffset + static_cast<std::size_t>(y) * s.dstPitch;
+        for (int x = 0; x < s.width; ++x) {
+            std::uint32_t got;
+            std::memcpy(&got, row + x * 4, 4);
+            ASSERT_EQ(got, table[src[static_cast<std::size_t>(y) * s.srcPitch + x]].bits)
+                << "at " << x << "," << y;
+        }
+        for (int b = s.width * 4; b < s.dstPitch; ++b)
+            ASSERT_EQ(row[b], kGuard) << "row " << y << " padding byte " << b;
+    }
+    for (int b = 0; b < s.dstOffset; ++b)
+        ASSERT_EQ(dst[b], kGuard);
+}
+
+// Odd widths and unaligned rows are where a wider loop's head and tail go
+// wrong; a pitch wider than the row must skip the source's padding.
+INSTANTIATE_TEST_SUITE_P(Shapes, ExpandIndexedTest,
+                         ::testing::Values(Shape{1, 1, 1, 4, 0}, Shape{3, 2, 5, 16, 1},
+                                           Shape{7, 3, 7, 28, 0}, Shape{16, 2, 16, 64, 2},
+                                           Shape{33, 5, 40, 140, 3}, Shape{64, 4, 64, 256, 0},
+                                           Shape{255, 2, 256, 1024, 1}, Shape{0, 3, 8, 8, 0}),
+                         ShapeName);
+
+} // namespace

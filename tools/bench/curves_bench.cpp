@@ -1,6 +1,7 @@
 // The saver's drawing on the headless backend, side by side with the same
-// lines stroked by Cairo, the overdraw of the union fill, and presenting
-// against a plain copy of one 32-bit frame.
+// lines stroked by Cairo and with the write-once limit of the frame (a
+// memset of exactly the spans it covers), the overdraw of the union fill,
+// and presenting against a plain copy of one 32-bit frame.
 #include "curves/bezier_renderer.h"
 #include "curves/curve_scene.h"
 #include "curves/saver_canvas.h"
@@ -21,11 +22,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -219,6 +224,41 @@ struct CairoCanvas {
     }
 };
 
+// The runs of covered pixels of each row of a frame, one (offset, length)
+// each.
+std::vector<std::pair<std::size_t, std::size_t>> CoveredSpans(const std::vector<std::uint8_t>& px,
+                                                              int width) {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    const auto w = static_cast<std::size_t>(width);
+    for (std::size_t rowStart = 0; rowStart < px.size(); rowStart += w) {
+        for (std::size_t i = rowStart; i < rowStart + w;) {
+            if (px[i] == 0) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < rowStart + w && px[j] != 0)
+                ++j;
+            spans.emplace_back(i, j - i);
+            i = j;
+        }
+    }
+    return spans;
+}
+
+// Seconds of the fastest of `runs` calls: the machine is shared, and the
+// limit is what the hardware can do at best.
+template <class F> double FastestSeconds(int runs, F&& f) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        const auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+    }
+    return best;
+}
+
 void BM_HeavyFrameOurs(benchmark::State& state, int penWidth) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     Saver saver(w, h, Config{20, 32, 99, penWidth}, false);
@@ -255,8 +295,36 @@ void BM_HeavyFrameOurs(benchmark::State& state, int penWidth) {
             for (int x = 0; x < w; ++x)
                 differ += (ours[static_cast<std::size_t>(y) * w + x] != 0) != cairo.covered(x, y);
     }
-    for (auto _ : state)
+    // The write-once limit: the same spans written by memset alone, into a
+    // frame as large as ours.
+    const auto spans = CoveredSpans(ours, w);
+    std::vector<std::uint8_t> target(ours.size(), 0);
+    const double limit = FastestSeconds(30, [&] {
+        for (const auto& [at, n] : spans)
+            std::memset(target.data() + at, 100, n);
+        benchmark::ClobberMemory();
+    });
+    double cairo = 0;
+    {
+        CairoCanvas canvas(w, h, penWidth);
+        const auto lines = FramePolylines(CurveScene.points);
+        cairo = FastestSeconds(2, [&] { CairoFrame(canvas.cr, lines, true); });
+    }
+    double total = 0, best = 1e30;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         DrawOurFrame(saver, penWidth);
+        const double t =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        total += t;
+        best = std::min(best, t);
+    }
+    const double mean = total / static_cast<double>(state.iterations());
+    state.counters["limit_ms"] = limit * 1e3;
+    state.counters["x_limit"] = mean / limit;
+    state.counters["best_x_limit"] = best / limit;
+    state.counters["cairo_ms"] = cairo * 1e3;
+    state.counters["x_cairo"] = mean / cairo;
     state.counters["covered"] = covered;
     state.counters["overdraw"] = covered > 0 ? written / covered : 0;
     if (penWidth > 1) state.counters["overdraw_per_line_fill"] = perLine / covered;

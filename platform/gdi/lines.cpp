@@ -36,8 +36,17 @@ constexpr double kEdgeSlack = 1e-8;
 // word of a row that holds any. Filling writes each covered pixel once and
 // visits only the words that hold something, clearing them as it goes, so
 // the mask is all zero again for the next fill.
+//
+// Every row also keeps one pending span, and blocks of rows (and groups of
+// blocks) keep the columns that all their rows' pending spans share, kept
+// current as spans grow. A part of a line whose reach a block already holds
+// is skipped for all the block's rows at once, so work follows new pixels,
+// not lines times pen rows.
 class CoverMask {
   public:
+    static constexpr int kBlockShift = 4; // 16 rows to a block
+    static constexpr int kGroupShift = 4; // 16 blocks to a group
+
     void begin(int surfaceWidth, int top, int bottom) {
         words_ = (surfaceWidth + 63) / 64;
         summaryWords_ = (words_ + 63) / 64;
@@ -48,7 +57,19 @@ class CoverMask {
             bits_.resize(static_cast<std::size_t>(words_) * rows, 0);
         if (summary_.size() < static_cast<std::size_t>(summaryWords_) * rows)
             summary_.resize(static_cast<std::size_t>(summaryWords_) * rows, 0);
-        pending_.assign(rows, Pending{1, 0});
+        // Rows past the end hold everything, so that they never keep their
+        // block from holding what its real rows hold.
+        const int groupRows = 1 << (kBlockShift + kGroupShift);
+        const auto padded =
+            static_cast<std::size_t>((rows_ + groupRows - 1) / groupRows * groupRows);
+        pending_.assign(padded, kAll);
+        std::fill(pending_.begin(), pending_.begin() + rows_, kNone);
+        blocks_.assign(padded >> kBlockShift, kAll);
+        for (std::size_t b = 0; b < blocks_.size(); ++b)
+            blocks_[b] = Shared(pending_.data() + (b << kBlockShift), 1 << kBlockShift);
+        groups_.assign(blocks_.size() >> kGroupShift, kAll);
+        for (std::size_t g = 0; g < groups_.size(); ++g)
+            groups_[g] = Shared(blocks_.data() + (g << kGroupShift), 1 << kGroupShift);
     }
 
     // Marks columns left..right (inclusive, inside the surface) of a row.
@@ -56,10 +77,13 @@ class CoverMask {
     // of one line, the lines of one curve): those only widen a pending span
     // of the row, and the bits are set when a span does not touch it.
     void mark(int row, int left, int right) {
-        Pending& p = pending_[static_cast<std::size_t>(row - top_)];
+        const auto i = static_cast<std::size_t>(row - top_);
+        Pending& p = pending_[i];
+        const Pending old = p;
         if (p.left > p.right) {
             p = Pending{left, right};
         } else if (left <= p.right + 1 && right + 1 >= p.left) {
+            if (left >= p.left && right <= p.right) return;
             p.left = std::min(p.left, left);
             p.right = std::max(p.right, right);
         } else if (right - left > p.right - p.left) {
@@ -69,13 +93,42 @@ class CoverMask {
             p = Pending{left, right};
         } else {
             markBits(row, left, right);
+            return;
         }
+        changed(i, old);
     }
 
     // True when the row's pending span already covers left..right.
     bool covers(int row, int left, int right) const {
         const Pending& p = pending_[static_cast<std::size_t>(row - top_)];
         return p.left <= left && p.right >= right;
+    }
+
+    // True when every pending span of the blocks that rows top..bottom lie
+    // in covers left..right: then those rows need nothing more.
+    bool blocksCover(int top, int bottom, int left, int right) const {
+        int b = (top - top_) >> kBlockShift;
+        const int last = (bottom - top_) >> kBlockShift;
+        constexpr int kPerGroup = 1 << kGroupShift;
+        while (b <= last) {
+            if ((b & (kPerGroup - 1)) == 0 && b + kPerGroup - 1 <= last) {
+                if (!Holds(groups_[static_cast<std::size_t>(b >> kGroupShift)], left, right))
+                    return false;
+                b += kPerGroup;
+            } else {
+                if (!Holds(blocks_[static_cast<std::size_t>(b)], left, right)) return false;
+                ++b;
+            }
+        }
+        return true;
+    }
+
+    // True when the block that a row lies in holds left..right; `next` is
+    // the first row of the following block.
+    bool blockCovers(int row, int left, int right, int* next) const {
+        const int b = (row - top_) >> kBlockShift;
+        *next = top_ + ((b + 1) << kBlockShift);
+        return Holds(blocks_[static_cast<std::size_t>(b)], left, right);
     }
 
     // Writes the colour into every marked pixel; answers how many.
@@ -159,7 +212,45 @@ class CoverMask {
   private:
     struct Pending {
         int left, right; // empty while left > right
+        bool operator==(const Pending&) const = default;
     };
+    static constexpr Pending kNone{INT_MAX, INT_MIN};
+    static constexpr Pending kAll{INT_MIN, INT_MAX};
+
+    static bool Holds(const Pending& p, int left, int right) {
+        return p.left <= left && p.right >= right;
+    }
+    // The columns that all n spans share (empty when one of them is).
+    static Pending Shared(const Pending* p, int n) {
+        Pending s = kAll;
+        for (int k = 0; k < n; ++k) {
+            s.left = std::max(s.left, p[k].left);
+            s.right = std::min(s.right, p[k].right);
+        }
+        return s;
+    }
+    // Brings a shared span up to date after one of its members went from
+    // `old` to `now`: a member that only grew changes nothing unless it was
+    // the one that limited the shared span.
+    static bool Refresh(Pending& shared, const Pending& old, const Pending& now,
+                        const Pending* members, int n) {
+        const bool grew = now.left <= old.left && now.right >= old.right;
+        if (grew && old.left != shared.left && old.right != shared.right) return false;
+        const Pending fresh = Shared(members, n);
+        if (fresh == shared) return false;
+        shared = fresh;
+        return true;
+    }
+    void changed(std::size_t row, const Pending& old) {
+        const std::size_t b = row >> kBlockShift;
+        const Pending oldBlock = blocks_[b];
+        if (!Refresh(blocks_[b], old, pending_[row], pending_.data() + (b << kBlockShift),
+                     1 << kBlockShift))
+            return;
+        const std::size_t g = b >> kGroupShift;
+        Refresh(groups_[g], oldBlock, blocks_[b], blocks_.data() + (g << kGroupShift),
+                1 << kGroupShift);
+    }
 
     // Sets bits first..last of a row of 64-bit words.
     __attribute__((optimize("no-tree-loop-distribute-patterns"))) static void
@@ -192,6 +283,8 @@ class CoverMask {
 
     int words_ = 0, summaryWords_ = 0, top_ = 0, rows_ = 0;
     std::vector<Pending> pending_;
+    std::vector<Pending> blocks_;
+    std::vector<Pending> groups_;
     std::vector<std::uint64_t> bits_;
     std::vector<std::uint64_t> summary_;
 };
@@ -316,10 +409,24 @@ struct WidePainter {
         if (l <= r) mask.mark(static_cast<int>(y), static_cast<int>(l), static_cast<int>(r));
     }
 
-    // Rows where the pending span already holds everything a part could
-    // reach (its extent, clipped) need no more work.
-    bool holds(std::int64_t y, std::int64_t left, std::int64_t right) const {
-        return mask.covers(static_cast<int>(y), static_cast<int>(left), static_cast<int>(right));
+    // Calls row(y) for the rows top..bottom that the mask does not yet hold
+    // from reachL to reachR, skipping blocks that hold it.
+    template <class RowFn>
+    void eachOpenRow(std::int64_t top, std::int64_t bottom, std::int64_t reachL,
+                     std::int64_t reachR, RowFn&& row) {
+        if (top > bottom) return;
+        const int l = static_cast<int>(reachL), r = static_cast<int>(reachR);
+        if (mask.blocksCover(static_cast<int>(top), static_cast<int>(bottom), l, r)) return;
+        for (int y = static_cast<int>(top); y <= bottom;) {
+            int next = 0;
+            if (mask.blockCovers(y, l, r, &next)) {
+                y = next;
+                continue;
+            }
+            const int end = static_cast<int>(std::min<std::int64_t>(bottom, next - 1));
+            for (; y <= end; ++y)
+                if (!mask.covers(y, l, r)) row(y);
+        }
     }
 
     void disc(std::int64_t cx, std::int64_t cy) {
@@ -329,12 +436,11 @@ struct WidePainter {
         const std::int64_t bottom = std::min<std::int64_t>(cy + half, clip.bottom - 1);
         const std::int64_t reachL = std::max<std::int64_t>(cx - half, clip.left);
         const std::int64_t reachR = std::min<std::int64_t>(cx + half, clip.right - 1);
-        for (std::int64_t y = top; y <= bottom; ++y) {
-            if (holds(y, reachL, reachR)) continue;
+        eachOpenRow(top, bottom, reachL, reachR, [&](std::int64_t y) {
             const std::int64_t t = y - cy;
             const std::int64_t k = pen.disc[static_cast<std::size_t>(t < 0 ? -t : t)];
             markClipped(y, cx - k, cx + k);
-        }
+        });
     }
 
     void band(const WideSegment& g) {
@@ -349,15 +455,18 @@ struct WidePainter {
         if (dy == 0) {
             const std::int64_t top = std::max<std::int64_t>(ay - half, clip.top);
             const std::int64_t bottom = std::min<std::int64_t>(ay + half, clip.bottom - 1);
-            for (std::int64_t y = top; y <= bottom; ++y)
-                markClipped(y, std::min(ax, bx), std::max(ax, bx));
+            const std::int64_t l = std::max<std::int64_t>(std::min(ax, bx), clip.left);
+            const std::int64_t r = std::min<std::int64_t>(std::max(ax, bx), clip.right - 1);
+            if (l > r) return;
+            eachOpenRow(top, bottom, l, r, [&](std::int64_t y) { markClipped(y, l, r); });
             return;
         }
         if (dx == 0) {
             const std::int64_t top = std::max<std::int64_t>(ay, clip.top);
             const std::int64_t bottom = std::min<std::int64_t>(by, clip.bottom - 1);
-            for (std::int64_t y = top; y <= bottom; ++y)
-                markClipped(y, ax - half, ax + half);
+            const std::int64_t l = std::max<std::int64_t>(ax - half, clip.left);
+            const std::int64_t r = std::min<std::int64_t>(ax + half, clip.right - 1);
+            eachOpenRow(top, bottom, l, r, [&](std::int64_t y) { markClipped(y, l, r); });
             return;
         }
         // Points A + t d + s n, t in [0, 1], |s| <= r, n the unit normal. In
@@ -377,20 +486,19 @@ struct WidePainter {
             clip.bottom - 1);
         const std::int64_t reachL = std::max<std::int64_t>(std::min(ax, bx) - half, clip.left);
         const std::int64_t reachR = std::min<std::int64_t>(std::max(ax, bx) + half, clip.right - 1);
-        for (std::int64_t y = top; y <= bottom; ++y) {
-            if (holds(y, reachL, reachR)) continue;
+        eachOpenRow(top, bottom, reachL, reachR, [&](std::int64_t y) {
             const double fy = static_cast<double>(y - ay);
             const double sA = fy * sPerRow, sB = sA - sSpan;
             const double smin = std::max(-r, rising ? sB : sA);
             const double smax = std::min(r, rising ? sA : sB);
-            if (smin > smax) continue;
+            if (smin > smax) return;
             const double xc = static_cast<double>(ax) + fy * slope;
             // Far-off end points can give values beyond any surface; the
             // clip lies within +-32768, so values are kept within +-1e6.
             const double xl = std::min(std::max(xc - smax * xPerS, -1.0e6), 1.0e6);
             const double xr = std::min(std::max(xc - smin * xPerS, -1.0e6), 1.0e6);
             markClipped(y, -OffsetFloor(kEdgeSlack - xl), OffsetFloor(xr + kEdgeSlack));
-        }
+        });
     }
 };
 
@@ -404,17 +512,63 @@ void FillWideLines(Surface& s, const PixelClip& clip, const WideSegment* segment
     static CoverMask mask;
     mask.begin(s.width, clip.top, clip.bottom);
     WidePainter paint{pen, clip, mask};
+    // Runs of lines whose box (grown by the pen) the mask already holds are
+    // skipped whole: first a long run (a turned copy of a curve or so), then
+    // the joined lines of one curve within it.
+    auto held = [&](int from, int to) {
+        std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+        for (int i = from; i < to; ++i) {
+            const WideSegment& g = segments[i];
+            minX = std::min<std::int64_t>({minX, g.x0, g.x1});
+            maxX = std::max<std::int64_t>({maxX, g.x0, g.x1});
+            minY = std::min<std::int64_t>({minY, g.y0, g.y1});
+            maxY = std::max<std::int64_t>({maxY, g.y0, g.y1});
+        }
+        const std::int64_t l = std::max<std::int64_t>(minX - pen.half, clip.left);
+        const std::int64_t r = std::min<std::int64_t>(maxX + pen.half, clip.right - 1);
+        const std::int64_t t = std::max<std::int64_t>(minY - pen.half, clip.top);
+        const std::int64_t b = std::min<std::int64_t>(maxY + pen.half, clip.bottom - 1);
+        if (l > r || t > b) return true;
+        return mask.blocksCover(static_cast<int>(t), static_cast<int>(b), static_cast<int>(l),
+                                static_cast<int>(r));
+    };
+    constexpr int kLongRun = 256, kShortRun = 32;
     bool haveLast = false;
     std::int64_t lastX = 0, lastY = 0;
-    for (int i = 0; i < count; ++i) {
-        const WideSegment& g = segments[i];
-        // Joined lines share a point: its disc is marked once.
-        if (!haveLast || g.x0 != lastX || g.y0 != lastY) paint.disc(g.x0, g.y0);
-        if (g.x1 != g.x0 || g.y1 != g.y0) paint.disc(g.x1, g.y1);
-        paint.band(g);
+    auto skipTo = [&](int end) {
+        // A disc at the shared point of a skipped line is held too.
         haveLast = true;
-        lastX = g.x1;
-        lastY = g.y1;
+        lastX = segments[end - 1].x1;
+        lastY = segments[end - 1].y1;
+    };
+    for (int run = 0; run < count; run += kLongRun) {
+        const int runEnd = std::min(count, run + kLongRun);
+        if (held(run, runEnd)) {
+            skipTo(runEnd);
+            continue;
+        }
+        for (int from = run; from < runEnd;) {
+            int to = from + 1;
+            while (to < runEnd && to - from < kShortRun && segments[to].x0 == segments[to - 1].x1 &&
+                   segments[to].y0 == segments[to - 1].y1)
+                ++to;
+            if (held(from, to)) {
+                skipTo(to);
+                from = to;
+                continue;
+            }
+            for (int i = from; i < to; ++i) {
+                const WideSegment& g = segments[i];
+                // Joined lines share a point: its disc is marked once.
+                if (!haveLast || g.x0 != lastX || g.y0 != lastY) paint.disc(g.x0, g.y0);
+                if (g.x1 != g.x0 || g.y1 != g.y0) paint.disc(g.x1, g.y1);
+                paint.band(g);
+                haveLast = true;
+                lastX = g.x1;
+                lastY = g.y1;
+            }
+            from = to;
+        }
     }
     stats.pixelsWritten += mask.fill(s, colour);
 }

@@ -64,6 +64,7 @@ class CoverMask {
             static_cast<std::size_t>((rows_ + groupRows - 1) / groupRows * groupRows);
         pending_.assign(padded, kAll);
         std::fill(pending_.begin(), pending_.begin() + rows_, kNone);
+        hasBits_.assign(rows, 0);
         blocks_.assign(padded >> kBlockShift, kAll);
         for (std::size_t b = 0; b < blocks_.size(); ++b)
             blocks_[b] = Shared(pending_.data() + (b << kBlockShift), 1 << kBlockShift);
@@ -95,6 +96,7 @@ class CoverMask {
             markBits(row, left, right);
             return;
         }
+        if (hasBits_[i]) Absorb(p, bits_.data() + i * static_cast<std::size_t>(words_), words_);
         changed(i, old);
     }
 
@@ -139,10 +141,7 @@ class CoverMask {
             const Pending p = pending_[static_cast<std::size_t>(r)];
             std::uint8_t* row = s.row(top_ + r);
             std::uint64_t* summary = summary_.data() + static_cast<std::size_t>(r) * summaryWords_;
-            bool anyBits = false;
-            for (int k = 0; k < summaryWords_ && !anyBits; ++k)
-                anyBits = summary[k] != 0;
-            if (!anyBits) {
+            if (!hasBits_[static_cast<std::size_t>(r)]) {
                 // One span and no bits: written at once.
                 if (p.left <= p.right) {
                     std::memset(row + p.left, colour,
@@ -217,6 +216,32 @@ class CoverMask {
     static constexpr Pending kNone{INT_MAX, INT_MIN};
     static constexpr Pending kAll{INT_MIN, INT_MAX};
 
+    // Widens a pending span over the marked bits that touch it, so that it
+    // stays the whole covered run it lies in.
+    static void Absorb(Pending& p, const std::uint64_t* bits, int words) {
+        const int end = words * 64;
+        int x = p.right + 1;
+        while (x < end) {
+            const std::uint64_t v = ~bits[x >> 6] >> (x & 63);
+            if (v) {
+                x += __builtin_ctzll(v);
+                break;
+            }
+            x = ((x >> 6) + 1) << 6;
+        }
+        p.right = std::min(x, end) - 1;
+        x = p.left - 1;
+        while (x >= 0) {
+            const std::uint64_t v = ~bits[x >> 6] << (63 - (x & 63));
+            if (v) {
+                x -= __builtin_clzll(v);
+                break;
+            }
+            x = ((x >> 6) << 6) - 1;
+        }
+        p.left = x + 1;
+    }
+
     static bool Holds(const Pending& p, int left, int right) {
         return p.left <= left && p.right >= right;
     }
@@ -277,12 +302,14 @@ class CoverMask {
 
     void markBits(int row, int left, int right) {
         const auto r = static_cast<std::size_t>(row - top_);
+        hasBits_[r] = 1;
         SetRange(bits_.data() + r * words_, left, right);
         SetRange(summary_.data() + r * summaryWords_, left >> 6, right >> 6);
     }
 
     int words_ = 0, summaryWords_ = 0, top_ = 0, rows_ = 0;
     std::vector<Pending> pending_;
+    std::vector<std::uint8_t> hasBits_; // per row: some bits are set
     std::vector<Pending> blocks_;
     std::vector<Pending> groups_;
     std::vector<std::uint64_t> bits_;

@@ -184,6 +184,32 @@ TEST(GdiLines, BatchFillsTheUnionOnceAndInAnyOrder) {
     EXPECT_TRUE(Inked(a).empty());
 }
 
+TEST(GdiLines, DenseBatchesSkipOnlyWhatIsAlreadyCovered) {
+    // Joined curves that cross each other many times, in a clip whose rows do
+    // not start on a block: parts already covered are skipped, and the union
+    // must still be exactly that of the lines filled one by one.
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> coord(-40, 260), step(-25, 25);
+    const PixelClip clip{7, 21, 183, 170};
+    for (int w : {2, 3, 12, 40, 200}) {
+        std::vector<WideSegment> segs;
+        for (int curve = 0; curve < 60; ++curve) {
+            int x = coord(rng), y = coord(rng);
+            for (int i = 0; i < 25; ++i) {
+                const int nx = x + step(rng), ny = y + step(rng);
+                segs.push_back({x, y, nx, ny});
+                x = nx;
+                y = ny;
+            }
+        }
+        Surface a(200, 200), b(200, 200);
+        FillWideLines(a, clip, segs.data(), static_cast<int>(segs.size()), kInk, w);
+        for (const WideSegment& g : segs)
+            FillWideLines(b, clip, &g, 1, kInk, w);
+        EXPECT_EQ(Inked(a), Inked(b)) << "width " << w;
+    }
+}
+
 TEST(GdiLines, QueuedLinesAreWrittenWhenTheSurfaceIsFlushed) {
     Surface s(50, 50);
     QueueWideLine(s, Whole(s), 5, 5, 40, 40, kInk, 6);

@@ -1,7 +1,7 @@
 #include "frame/change_password.h"
 
-#include "frame/entry.h"
 #include "frame/frame_strings.h"
+#include "frame/help_filter.h"
 
 ChangePasswordRecord ChangePasswordState{};
 

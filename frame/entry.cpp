@@ -2,26 +2,21 @@
 
 #include "curves/saver_window.h"
 #include "frame/frame_strings.h"
+#include "frame/help_filter.h"
 #include "frame/password.h"
+#include "frame/saver_default_proc.h"
+#include "resources/icons.h"
+#include "resources/resource_table.h"
 #include "settings/setup_dialog.h"
-
-UINT HelpRequestMessage = 0;
-HOOKPROC HelpFilterInstance = nullptr;
-HOOKPROC HelpFilterPrevious = nullptr;
 
 namespace {
 
 constexpr UINT kSaverClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
 constexpr LPCSTR kSaverClassName = "WindowsScreenSaverClass";
-constexpr UINT kProgramIcon = 102;
-constexpr UINT kSetupDialogTemplate = 2003;
 
 // The pen extension's registration entry: (flags, register).
 using RegisterPenAppProc = void (*)(WORD flags, BOOL doRegister);
 constexpr WORD kPenRegisterFlags = 1;
-
-// More parents than any dialog has: a broken chain must not loop forever.
-constexpr int kMaxParentSteps = 256;
 
 bool IsOneOf(LPCSTR text, LPCSTR a, LPCSTR b, LPCSTR c) {
     return lstrcmpi(text, a) == 0 || lstrcmpi(text, b) == 0 || lstrcmpi(text, c) == 0;
@@ -41,28 +36,6 @@ void ResetFrameEntry() {
     ResetSaverProtection();
 }
 
-LRESULT HELPMESSAGEFILTERHOOKFUNCTION(INT16 code, WPARAM wParam, LPARAM lParam) {
-    if (code < 0) return DefHookProc(code, wParam, lParam, &HelpFilterPrevious);
-    // Menus, scroll bars and other modal loops are none of the filter's
-    // business, and are not passed on either.
-    if (code > 0) return 0;
-    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
-    if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_F1 &&
-        IsWindow(msg->hwnd)) {
-        // From the control with the focus up to the dialog box itself.
-        HWND target = msg->hwnd;
-        for (int step = 0; step < kMaxParentSteps; ++step) {
-            if ((static_cast<DWORD>(GetWindowLong(target, GWL_STYLE)) & WS_CHILD) == 0) break;
-            HWND parent = GetWindowWord(target, GWW_HWNDPARENT);
-            if (parent == 0) break;
-            target = parent;
-        }
-        PostMessage(target, HelpRequestMessage, 0, 0);
-        return 1;
-    }
-    return DefHookProc(code, wParam, lParam, &HelpFilterPrevious);
-}
-
 WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance) {
     if (previousInstance != 0) return 0;
 
@@ -72,7 +45,7 @@ WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance) {
     wc.cbClsExtra = 0;
     wc.cbWndExtra = 0;
     wc.hInstance = instance;
-    wc.hIcon = LoadIcon(instance, kProgramIcon);
+    wc.hIcon = LoadIcon(instance, IDI_PROGRAM);
     wc.hCursor = 0;
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszMenuName = nullptr;
@@ -91,7 +64,7 @@ INT16 RunSetupDialog(HINSTANCE instance, BOOL owned) {
     HWND owner = owned ? GetActiveWindow() : 0;
     if (PrepareSetupDialog(instance) != 0) {
         SaverWindow = 0;
-        DialogBox(instance, kSetupDialogTemplate, owner, proc);
+        DialogBox(instance, IDD_SETUP, owner, proc);
     }
     FreeProcInstance(proc);
     return SETUP_EXIT_CODE;
@@ -101,6 +74,7 @@ INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandL
                  INT16 showState) {
     (void)showState;
     FrameInstance = instance;
+    RegisterResources(ProgramResources());
 
     // Where there is a pen extension, register with it for the program's life.
     RegisterPenAppProc penEntry = nullptr;

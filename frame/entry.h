@@ -1,5 +1,4 @@
-// The program's entry routine and its two run modes, the help request
-// message and the F1 message filter.
+// The program's entry routine and its two run modes.
 #pragma once
 
 #include "platform/platform.h"
@@ -22,21 +21,6 @@ WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance);
 // Runs the setup dialog (template 2003), owned by the active window when
 // owned is set; answers the exit code of setup mode.
 INT16 RunSetupDialog(HINSTANCE instance, BOOL owned);
-
-// The F1 filter: posts HelpRequestMessage to the dialog box in which F1 was
-// pressed. Installed as the process's WH_MSGFILTER hook.
-LRESULT HELPMESSAGEFILTERHOOKFUNCTION(INT16 code, WPARAM wParam, LPARAM lParam);
-
-// The window message registered under the saver's section name; 0 when the
-// registration failed.
-extern UINT HelpRequestMessage;
-// The full-screen saver window of saver mode; none in setup mode and until
-// the window exists.
-extern HWND SaverWindow;
-// The filter's procedure instance while it is installed, and the filter that
-// was installed before it (handed back on every pass along the chain).
-extern HOOKPROC HelpFilterInstance;
-extern HOOKPROC HelpFilterPrevious;
 
 // The exit code of saver mode, and of setup mode after the dialog.
 constexpr INT16 SAVER_EXIT_CODE = 0;

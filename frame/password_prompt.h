@@ -1,5 +1,5 @@
-// The password check that decides whether input may end the saver, and the procedures of the password
-// prompt and the wrong-password notice.
+// The password check that decides whether input may end the saver, and the procedures of the
+// password prompt and the wrong-password notice.
 #pragma once
 
 #include "platform/platform.h"
@@ -14,6 +14,7 @@ BOOL DLGINVALIDPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
 constexpr UINT IDD_PASSWORD_PROMPT = 2001;
 constexpr UINT IDD_WRONG_PASSWORD = 110;
+constexpr INT16 IDC_PROMPT_LABEL = 103;
 constexpr INT16 IDC_PROMPT_PASSWORD = 107;
 constexpr INT16 IDC_PROMPT_ICON = 108;
 

@@ -1,6 +1,5 @@
 #include "frame/saver_default_proc.h"
 
-#include "frame/entry.h"
 #include "frame/password_prompt.h"
 
 SaverDefaultStateRecord SaverDefaultState{};

@@ -8,6 +8,10 @@
 
 LRESULT SaverDefaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// The full-screen saver window of saver mode; none in setup mode and until
+// the window exists.
+extern HWND SaverWindow;
+
 // Process-wide values of the default procedure, all zero at start.
 struct SaverDefaultStateRecord {
     WORD mouseReferenceSet; // the reference position has been recorded

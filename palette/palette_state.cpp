@@ -4,7 +4,6 @@
 
 #include "curves/next_random.h"
 #include "palette/waves.h"
-#include "platform/core/window.h"
 
 #include <cstddef>
 
@@ -32,14 +31,6 @@ void FreeWaveTable() {
     WaveTable = nullptr;
 }
 
-void EnsureResetHook() {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        platform::AddResetHook(&ResetPaletteEngine);
-    }
-}
-
 } // namespace
 
 void ResetPaletteEngine() {
@@ -50,7 +41,6 @@ void ResetPaletteEngine() {
 }
 
 PaletteState* CreatePaletteState(HDC hdc) {
-    EnsureResetHook();
     bool madeWaveTable = false;
     if (!WaveTable) {
         HGLOBAL h = GlobalAlloc(kBlockFlags, kWaveSamples * sizeof(std::int16_t));

@@ -5,4 +5,5 @@
 #include "platform/api/constants.h"
 #include "platform/api/functions.h"
 #include "platform/api/records.h"
+#include "platform/api/resources.h"
 #include "platform/api/types.h"

@@ -3,5 +3,6 @@
 
 #include "platform/platform.h"
 
-// The text of a string resource, or null when there is none.
-const char* FindStringResource(UINT id);
+#include <span>
+
+std::span<const StringResource> ProgramStrings();

@@ -3,10 +3,8 @@
 
 #include "platform/platform.h"
 
-// Dialog resource of the setup dialog, and of the Change Password dialog
-// that its "&Set Password..." button runs.
+// Dialog resource of the setup dialog.
 constexpr UINT IDD_SETUP = 2003;
-constexpr UINT IDD_CHANGE_PASSWORD = 2000;
 
 // Control ids of the setup dialog.
 enum SetupControlId : INT16 {

@@ -96,7 +96,7 @@ LRESULT DefHookProc(INT16 code, WPARAM wParam, LPARAM lParam, HOOKPROC* next);
 // Runs the message-filter chain for msg; nonzero means a filter handled it.
 BOOL CallMsgFilter(MSG* msg, INT16 code);
 
-// ---- resources and text (platform/resources, platform/text) ----
+// ---- resources and text (platform/core, platform/controls, platform/text) ----
 INT16 LoadString(HINSTANCE instance, UINT id, LPSTR buffer, INT16 capacity);
 HICON LoadIcon(HINSTANCE instance, UINT id);
 BOOL DrawIcon(HDC hdc, INT16 x, INT16 y, HICON icon);

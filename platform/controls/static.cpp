@@ -1,9 +1,9 @@
 // Static control: text (left-aligned with word wrap, centred, right-aligned)
 // with its mnemonic underline, or an icon.
 #include "platform/controls/controls.h"
+#include "platform/controls/icons.h"
 #include "platform/controls/paint.h"
 #include "platform/core/window.h"
-#include "resources/icons.h"
 
 namespace platform {
 namespace {
@@ -21,7 +21,7 @@ StaticData* DataOf(HWND hwnd) {
 void FitToIcon(HWND hwnd) {
     Window* w = FindWindowRecord(hwnd);
     if (!w) return;
-    INT16 size = static_cast<INT16>(kIconSize);
+    INT16 size = static_cast<INT16>(ICON_SIZE);
     if (w->width() != size || w->height() != size)
         MoveWindow(hwnd, w->rect.left, w->rect.top, size, size, TRUE);
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/core/window.h"
-#include "resources/dialog_templates.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 // MessageBox: a modal dialog built for its text, with the icon that the
 // flags ask for and the buttons of the flags.
+#include "platform/controls/icons.h"
 #include "platform/controls/paint.h"
 #include "platform/dialogs/dialog_manager.h"
-#include "resources/icons.h"
 
 #include <algorithm>
 #include <string>
@@ -89,7 +89,7 @@ INT16 MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     // Lay the text out in dialog units: wide enough for its longest
     // paragraph up to five eighths of the screen.
     int screenW = std::max<int>(GetSystemMetrics(SM_CXSCREEN), 320);
-    int maxTextPx = screenW * 5 / 8 - (icon ? kIconSize + 16 : 0);
+    int maxTextPx = screenW * 5 / 8 - (icon ? ICON_SIZE + 16 : 0);
     auto lines = LayoutText(font, body, maxTextPx, DT_WORDBREAK | DT_NOPREFIX);
     int textW = 0;
     for (const TextLine& l : lines)
@@ -99,11 +99,11 @@ INT16 MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     auto toDuY = [&](int px) { return static_cast<INT16>((px * 8 + by - 1) / by); };
 
     INT16 margin = 8;
-    INT16 iconDu = icon ? toDuX(kIconSize) : 0;
+    INT16 iconDu = icon ? toDuX(ICON_SIZE) : 0;
     INT16 textX = static_cast<INT16>(margin + (icon ? iconDu + 8 : 0));
     INT16 textDuW = static_cast<INT16>(toDuX(textW) + 2);
     INT16 textDuH = toDuY(textH);
-    INT16 iconDuH = icon ? toDuY(kIconSize) : 0;
+    INT16 iconDuH = icon ? toDuY(ICON_SIZE) : 0;
     INT16 contentH = std::max(textDuH, iconDuH);
     INT16 buttonW = 40, buttonH = 14, gap = 6;
     INT16 buttonsW = static_cast<INT16>(buttons.size() * buttonW + (buttons.size() - 1) * gap);

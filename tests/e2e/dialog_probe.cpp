@@ -16,9 +16,11 @@
 //   text <id> <text>, check <id> <0|1>, scroll <id> <position>
 //                                       the controls' state when OK is pressed
 //   result <n>                          what DialogBox answered
+#include "frame/change_password.h"
 #include "platform/backend/choose_backend.h"
 #include "platform/platform.h"
-#include "resources/dialog_templates.h"
+#include "resources/resource_table.h"
+#include "settings/setup_dialog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -76,7 +78,7 @@ void PopulateSetup(HWND dialog) {
 }
 
 void ReportState(HWND dialog) {
-    if (g_template == kChangePasswordTemplate) {
+    if (g_template == IDD_CHANGE_PASSWORD) {
         for (INT16 id : kPasswordEdits) {
             char buffer[128] = {};
             GetDlgItemText(dialog, id, buffer, sizeof buffer);
@@ -110,7 +112,7 @@ BOOL ProbeProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     DWORD lp = static_cast<DWORD>(lParam);
     switch (msg) {
     case WM_INITDIALOG:
-        if (g_template == kSetupTemplate) PopulateSetup(dialog);
+        if (g_template == IDD_SETUP) PopulateSetup(dialog);
         ReportRects(dialog);
         Line("ready");
         return TRUE;
@@ -140,6 +142,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     g_template = static_cast<UINT>(std::atoi(argv[1]));
+    RegisterResources(ProgramResources());
     std::string error;
     if (!platform::InstallDefaultBackend(&error)) {
         std::fprintf(stderr, "dud-dialog-probe: %s\n", error.c_str());

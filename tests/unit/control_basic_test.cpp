@@ -1,10 +1,12 @@
 // The standard controls inside the setup and password dialogs: scroll bar
 // codes and clamping, the sorted combo box, edit limits and masking.
 #include "dialog_test_support.h"
+#include "frame/password_prompt.h"
 #include "platform/backend/headless.h"
 #include "platform/core/window.h"
 #include "platform/platform.h"
 #include "resources/dialog_templates.h"
+#include "settings/setup_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +95,7 @@ TEST_F(ControlTest, ScrollBarReportsEveryPartAndNeverMovesItself) {
         low = GetScrollPos(bar, SB_CTL);
     });
     Script(*hb, steps);
-    DialogBox(0, kSetupTemplate, 0, &RecordingProc);
+    DialogBox(0, IDD_SETUP, 0, &RecordingProc);
     ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen[0], (std::vector<WPARAM>{SB_LINEUP, SB_ENDSCROLL}));
     EXPECT_EQ(seen[1], (std::vector<WPARAM>{SB_LINEDOWN, SB_ENDSCROLL}));
@@ -150,7 +152,7 @@ TEST_F(ControlTest, ComboKeepsSortedEntriesAndFindsByBeginning) {
              GetDlgItemText(g_dialog, 1019, buffer, sizeof buffer);
              shown = buffer;
          }});
-    DialogBox(0, kSetupTemplate, 0, &RecordingProc);
+    DialogBox(0, IDD_SETUP, 0, &RecordingProc);
     // Equal texts without regard to case keep the order they came in.
     EXPECT_EQ(order, (std::vector<std::string>{"default", "Default", "flasher", "Spastic Runner",
                                                "Sun Flower"}));
@@ -212,7 +214,7 @@ TEST_F(ControlTest, ComboDropsAndClosesByMouseAndKeys) {
                          HWND combo = GetDlgItem(g_dialog, 1019);
                          focus = IsChild(combo, f) ? 1019 : GetDlgCtrlID(f);
                      }});
-        DialogBox(0, kSetupTemplate, 0, &RecordingProc);
+        DialogBox(0, IDD_SETUP, 0, &RecordingProc);
         int selChanges = 0;
         bool button = false;
         for (const MSG& m : g_commands) {
@@ -259,7 +261,7 @@ TEST_F(ControlTest, PressOutsideADroppedListClosesIt) {
                  hb->click(p.x, p.y);
              },
              [&] { droppedAfter = SendDlgItemMessage(g_dialog, 1019, CB_GETDROPPEDSTATE, 0, 0); }});
-        DialogBox(0, kSetupTemplate, 0, &RecordingProc);
+        DialogBox(0, IDD_SETUP, 0, &RecordingProc);
         SCOPED_TRACE(c.id);
         EXPECT_TRUE(droppedBefore);
         EXPECT_FALSE(droppedAfter);
@@ -295,7 +297,7 @@ TEST_F(ControlTest, ReadOnlyNoticeLeavesTabEnterAndEscToTheDialog) {
                          for (WORD id : CommandIds())
                              if (id == IDOK || id == IDCANCEL) buttons.push_back(id);
                      }});
-        DialogBox(0, kSetupTemplate, 0, &RecordingProc);
+        DialogBox(0, IDD_SETUP, 0, &RecordingProc);
         SCOPED_TRACE(c.vk);
         EXPECT_EQ(focusClicked, 1022);
         EXPECT_EQ(focus, c.focusAfter);
@@ -325,7 +327,7 @@ TEST_F(ControlTest, PasswordFieldMasksAndStopsAtItsLimit) {
                          if (m.wParam == 107 && HIWORD(static_cast<DWORD>(m.lParam)) == EN_CHANGE)
                              ++changes;
                  }});
-    DialogBox(0, kPasswordPromptTemplate, 0, &RecordingProc);
+    DialogBox(0, IDD_PASSWORD_PROMPT, 0, &RecordingProc);
     EXPECT_EQ(text, "abce"); // the fourth character went with Backspace
     EXPECT_EQ(changes, 6);   // five typed, one removed
 }
@@ -342,7 +344,7 @@ TEST_F(ControlTest, FieldWithoutSidewaysScrollTakesOnlyWhatFits) {
                      GetDlgItemText(g_dialog, 1019, buffer, sizeof buffer);
                      length = std::string(buffer).size();
                  }});
-    DialogBox(0, kSetupTemplate, 0, &RecordingProc);
+    DialogBox(0, IDD_SETUP, 0, &RecordingProc);
     EXPECT_GT(length, 5u);
     EXPECT_LT(length, 60u);
 }

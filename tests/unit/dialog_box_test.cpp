@@ -1,11 +1,14 @@
 // The dialog manager: templates into controls, modal runs and their
 // results, the keyboard, the message filter and activation.
 #include "dialog_test_support.h"
+#include "frame/change_password.h"
+#include "frame/password_prompt.h"
 #include "platform/backend/headless.h"
 #include "platform/core/window.h"
 #include "platform/platform.h"
 #include "platform/text/font.h"
 #include "resources/dialog_templates.h"
+#include "settings/setup_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +41,9 @@ std::string TextOf(HWND h) {
 }
 
 TEST_F(DialogBoxTest, EveryTemplateBuildsItsControlsInOrder) {
-    std::size_t count = 0;
-    const DialogTemplate* const* all = AllDialogTemplates(&count);
-    ASSERT_EQ(count, 4u);
-    for (std::size_t t = 0; t < count; ++t) {
-        const DialogTemplate& tpl = *all[t];
+    std::span<const DialogTemplate> all = ProgramDialogTemplates();
+    ASSERT_EQ(all.size(), 4u);
+    for (const DialogTemplate& tpl : all) {
         SCOPED_TRACE(tpl.id);
         Script(*hb, {[&] {
             platform::Window* d = platform::FindWindowRecord(g_dialog);
@@ -85,7 +86,7 @@ TEST_F(DialogBoxTest, SetupTemplateTabOrderAndGroups) {
         RecordingProc(d, m, w, l);
         return m == WM_INITDIALOG ? TRUE : FALSE;
     };
-    DialogBox(0, kSetupTemplate, 0, proc);
+    DialogBox(0, IDD_SETUP, 0, proc);
     ASSERT_EQ(seen.size(), std::size(expected));
     for (std::size_t i = 0; i < seen.size(); ++i)
         EXPECT_EQ(seen[i], expected[i]) << i;
@@ -112,7 +113,7 @@ TEST_F(DialogBoxTest, ShiftTabGoesBackAndAutoRadiosClearTheirGroup) {
         RecordingProc(d, m, w, l);
         return m == WM_INITDIALOG ? TRUE : FALSE;
     };
-    DialogBox(0, kSetupTemplate, 0, proc);
+    DialogBox(0, IDD_SETUP, 0, proc);
     EXPECT_EQ(back, 1023); // from OK back round to the last tab stop
     EXPECT_EQ(ramp, 0u);
     EXPECT_EQ(fade, 1u);
@@ -152,12 +153,12 @@ TEST_P(DialogKeyTest, KeyPressesTheRightButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, DialogKeyTest,
-    ::testing::Values(KeyCase{"EnterInPromptField", kPasswordPromptTemplate, VK_RETURN, 1},
-                      KeyCase{"EscInPrompt", kPasswordPromptTemplate, VK_ESCAPE, 2},
-                      KeyCase{"EnterOnOkInSetup", kSetupTemplate, VK_RETURN, 1},
-                      KeyCase{"SpaceOnOkInSetup", kSetupTemplate, VK_SPACE, 1},
-                      KeyCase{"EscInNotice", kWrongPasswordTemplate, VK_ESCAPE, 2},
-                      KeyCase{"F5DoesNothing", kSetupTemplate, 0x74, 0}),
+    ::testing::Values(KeyCase{"EnterInPromptField", IDD_PASSWORD_PROMPT, VK_RETURN, 1},
+                      KeyCase{"EscInPrompt", IDD_PASSWORD_PROMPT, VK_ESCAPE, 2},
+                      KeyCase{"EnterOnOkInSetup", IDD_SETUP, VK_RETURN, 1},
+                      KeyCase{"SpaceOnOkInSetup", IDD_SETUP, VK_SPACE, 1},
+                      KeyCase{"EscInNotice", IDD_WRONG_PASSWORD, VK_ESCAPE, 2},
+                      KeyCase{"F5DoesNothing", IDD_SETUP, 0x74, 0}),
     [](const ::testing::TestParamInfo<KeyCase>& i) { return i.param.name; });
 
 TEST_F(DialogBoxTest, SetDefIdMovesEnterAndAltLetterUsesMnemonics) {
@@ -184,7 +185,7 @@ TEST_F(DialogBoxTest, SetDefIdMovesEnterAndAltLetterUsesMnemonics) {
         RecordingProc(d, m, w, l);
         return m == WM_INITDIALOG ? TRUE : FALSE;
     };
-    DialogBox(0, kChangePasswordTemplate, 0, proc);
+    DialogBox(0, IDD_CHANGE_PASSWORD, 0, proc);
     std::vector<WORD> ids;
     for (WORD id : CommandIds())
         if (id == 1 || id == 2 || id == 109) ids.push_back(id);
@@ -195,7 +196,7 @@ TEST_F(DialogBoxTest, SetDefIdMovesEnterAndAltLetterUsesMnemonics) {
 TEST_F(DialogBoxTest, EndDialogValueAndMissingTemplate) {
     EXPECT_EQ(DialogBox(0, 4242, 0, &RecordingProc), -1);
     Script(*hb, {}, -7);
-    EXPECT_EQ(DialogBox(0, kWrongPasswordTemplate, 0, &RecordingProc), -7);
+    EXPECT_EQ(DialogBox(0, IDD_WRONG_PASSWORD, 0, &RecordingProc), -7);
 }
 
 // Each level opens the next from its own initialisation; the innermost
@@ -211,7 +212,7 @@ BOOL NestingProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
     g_dialog = dialog;
     int level = g_depth;
     if (level < 3) {
-        INT16 inner = DialogBox(0, kWrongPasswordTemplate, dialog, &NestingProc);
+        INT16 inner = DialogBox(0, IDD_WRONG_PASSWORD, dialog, &NestingProc);
         g_ownersDisabled = g_ownersDisabled && inner == 10 + level + 1;
         EXPECT_TRUE(IsWindowEnabled(dialog));
     }
@@ -226,7 +227,7 @@ TEST_F(DialogBoxTest, NestedDialogsThreeDeep) {
         Wake(*hb);
         return g_depth < 3;
     });
-    EXPECT_EQ(DialogBox(0, kWrongPasswordTemplate, 0, &NestingProc), 11);
+    EXPECT_EQ(DialogBox(0, IDD_WRONG_PASSWORD, 0, &NestingProc), 11);
     EXPECT_EQ(g_depth, 3);
     EXPECT_TRUE(g_ownersDisabled);
 }
@@ -246,7 +247,7 @@ BOOL OpensFromHelpProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (g_openBox)
             MessageBox(dialog, "Help is not there.", "", MB_OK);
         else
-            DialogBox(0, kWrongPasswordTemplate, dialog, &EndsOnOkProc);
+            DialogBox(0, IDD_WRONG_PASSWORD, dialog, &EndsOnOkProc);
         g_focusAfterNested = GetDlgCtrlID(GetFocus());
         return TRUE;
     }
@@ -264,7 +265,7 @@ TEST_F(DialogBoxTest, FocusReturnsToTheButtonThatOpenedANestedDialog) {
                          hb->key(VK_SPACE);
                      },
                      [&] { hb->key(VK_RETURN); }, [&] { focusLater = GetFocus(); }});
-        DialogBox(0, kChangePasswordTemplate, 0, &OpensFromHelpProc);
+        DialogBox(0, IDD_CHANGE_PASSWORD, 0, &OpensFromHelpProc);
         EXPECT_EQ(g_focusAfterNested, 109) << (box ? "message box" : "dialog");
         EXPECT_EQ(focusLater, helpButton) << (box ? "message box" : "dialog");
     }
@@ -291,7 +292,7 @@ TEST_F(DialogBoxTest, MessageFilterSeesDialogKeysFirst) {
                      hb->keyUp(VK_MENU);
                  },
                  [&] { hb->key(VK_ESCAPE); }});
-    DialogBox(0, kChangePasswordTemplate, 0, &RecordingProc);
+    DialogBox(0, IDD_CHANGE_PASSWORD, 0, &RecordingProc);
     UnhookWindowsHook(WH_MSGFILTER, &F1Filter);
     EXPECT_EQ(g_filtered, 1); // Alt+F1 is a system key and passes
     EXPECT_EQ(CommandIds(), std::vector<WORD>{2});
@@ -307,7 +308,7 @@ TEST_F(DialogBoxTest, GreyedCloseDoesNothingAndCloseIsCancel) {
                      GetSystemMenu(g_dialog, TRUE);
                      SendMessage(g_dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
                  }});
-    DialogBox(0, kPasswordPromptTemplate, 0, &RecordingProc);
+    DialogBox(0, IDD_PASSWORD_PROMPT, 0, &RecordingProc);
     EXPECT_EQ(CommandIds(), std::vector<WORD>{2});
 }
 
@@ -328,7 +329,7 @@ TEST_F(DialogBoxTest, RefusedDeactivationKeepsTheDialogActive) {
         SetActiveWindow(other);
         activeAfter = GetActiveWindow();
     }});
-    DialogBox(0, kWrongPasswordTemplate, 0, &KeepActiveProc);
+    DialogBox(0, IDD_WRONG_PASSWORD, 0, &KeepActiveProc);
     EXPECT_NE(other, 0);
     EXPECT_EQ(activeAfter, g_dialog);
 }
@@ -346,7 +347,7 @@ TEST_F(DialogBoxTest, DialogIsPlacedRelativeToItsOwnersClient) {
         GetWindowRect(g_dialog, &r);
         ownerDisabled = !IsWindowEnabled(owner);
     }});
-    DialogBox(0, kWrongPasswordTemplate, owner, &RecordingProc);
+    DialogBox(0, IDD_WRONG_PASSWORD, owner, &RecordingProc);
     int bx = 0, by = 0;
     platform::DialogBaseUnits(&bx, &by);
     EXPECT_EQ(r.left, 100 + 8 * bx / 4);

@@ -7,10 +7,13 @@
 // look at the new pictures (dud-snapshot writes them), then put the hashes
 // this test prints in place of the old ones.
 #include "dialog_test_support.h"
+#include "frame/change_password.h"
+#include "frame/password_prompt.h"
 #include "platform/backend/headless.h"
 #include "platform/core/window.h"
 #include "platform/platform.h"
 #include "resources/dialog_templates.h"
+#include "settings/setup_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -79,16 +82,14 @@ struct Expected {
 };
 
 constexpr Expected kPictures[] = {
-    {kPasswordPromptTemplate, 263, 183, 0x4f6f785353b144daull},
-    {kWrongPasswordTemplate, 269, 155, 0xc6bce2e243b4b7d1ull},
-    {kChangePasswordTemplate, 269, 155, 0x7e936e9ea02dbdecull},
-    {kSetupTemplate, 441, 330, 0x8f75e552075b6f05ull},
+    {IDD_PASSWORD_PROMPT, 263, 183, 0x4f6f785353b144daull},
+    {IDD_WRONG_PASSWORD, 269, 155, 0xc6bce2e243b4b7d1ull},
+    {IDD_CHANGE_PASSWORD, 269, 155, 0x7e936e9ea02dbdecull},
+    {IDD_SETUP, 441, 330, 0x8f75e552075b6f05ull},
 };
 
 TEST(DialogPictures, EachTemplatePresentsItsStoredPicture) {
-    std::size_t count = 0;
-    AllDialogTemplates(&count);
-    ASSERT_EQ(count, std::size(kPictures));
+    ASSERT_EQ(ProgramDialogTemplates().size(), std::size(kPictures));
     for (const Expected& e : kPictures) {
         SCOPED_TRACE(e.id);
         Picture p = Render(e.id);
@@ -110,10 +111,10 @@ TEST(DialogPictures, EachTemplatePresentsItsStoredPicture) {
 // The same template drawn twice in a row gives the same frame: nothing of
 // one run (a caret, a focus, a cached glyph) leaks into the next picture.
 TEST(DialogPictures, RenderingAgainGivesTheSameFrame) {
-    for (UINT id : {kChangePasswordTemplate, kSetupTemplate}) {
+    for (UINT id : {IDD_CHANGE_PASSWORD, IDD_SETUP}) {
         SCOPED_TRACE(id);
         Picture first = Render(id);
-        Render(kPasswordPromptTemplate);
+        Render(IDD_PASSWORD_PROMPT);
         Picture again = Render(id);
         ASSERT_FALSE(first.rgb.empty());
         EXPECT_EQ(first.width, again.width);

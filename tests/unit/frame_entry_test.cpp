@@ -1,6 +1,7 @@
 #include "curves/saver_window.h"
 #include "frame/entry.h"
 #include "frame/frame_strings.h"
+#include "frame/help_filter.h"
 #include "frame/saver_default_proc.h"
 #include "platform/backend/headless.h"
 #include "platform/core/hooks.h"

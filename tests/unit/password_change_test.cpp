@@ -2,6 +2,7 @@
 #include "frame/change_password.h"
 #include "frame/entry.h"
 #include "frame/frame_strings.h"
+#include "frame/help_filter.h"
 #include "frame/password.h"
 #include "platform/backend/headless.h"
 #include "platform/core/window.h"
@@ -111,7 +112,7 @@ class PasswordChangeTest : public ::testing::Test, protected test_support::TempW
             // over; only a loop that keeps waiting has outlived the script.
             if (!script->finished && script->done() && ++script->stalls > 5) giveUp();
         });
-        INT16 result = DialogBox(1, IDD_CHANGE_PASSWORD_DIALOG, 0, RecordingProc);
+        INT16 result = DialogBox(1, IDD_CHANGE_PASSWORD, 0, RecordingProc);
         EXPECT_TRUE(script->done()) << "the dialog ended before all steps ran";
         script->finished = true;
         return result;

@@ -2,6 +2,7 @@
 // driven by scripted keys on the headless backend.
 #include "frame/entry.h"
 #include "frame/frame_strings.h"
+#include "frame/help_filter.h"
 #include "frame/password.h"
 #include "frame/password_prompt.h"
 #include "frame/saver_default_proc.h"

@@ -15,6 +15,7 @@
 #include "platform/core/window.h"
 #include "platform/gdi/hardware_palette.h"
 #include "platform/gdi/lines.h"
+#include "resources/resource_table.h"
 #include "settings/saver_settings.h"
 
 #include <benchmark/benchmark.h>
@@ -84,6 +85,7 @@ struct Saver {
         ResetPaletteEngine();
         FrameStrings = FrameStringsRecord{};
         FrameInstance = 1;
+        RegisterResources(ProgramResources());
         SetCursorPos(0, 0);
         CreateSaverWindow(1, 0);
         hwnd = SaverWindow;

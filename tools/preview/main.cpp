@@ -4,12 +4,14 @@
 #include "curves/saver_canvas.h"
 #include "frame/entry.h"
 #include "frame/frame_strings.h"
+#include "frame/saver_default_proc.h"
 #include "palette/palette_state.h"
 #include "platform/backend/headless.h"
 #include "platform/core/core_internal.h"
 #include "platform/core/timers.h"
 #include "platform/core/window.h"
 #include "platform/gdi/hardware_palette.h"
+#include "resources/resource_table.h"
 #include "tools/preview/image_writers.h"
 
 #include <cerrno>
@@ -145,6 +147,7 @@ int main(int argc, char** argv) {
     backend.onStall([] {}); // nothing waits here: the preview drives the clock
     platform::SetTimerGranularity(o.period);
     FrameInstance = 1;
+    RegisterResources(ProgramResources());
     SetCursorPos(0, 0);
     if (!CreateSaverWindow(1, 0)) return Error("the saver window could not be created");
     const HWND hwnd = SaverWindow;

@@ -2,11 +2,15 @@
 // backend and writes one PNG file per dialog.
 //
 //   dud-snapshot [output directory]   (default: the current directory)
+#include "frame/change_password.h"
+#include "frame/password_prompt.h"
 #include "platform/backend/headless.h"
 #include "platform/core/window.h"
 #include "platform/gdi/hardware_palette.h"
 #include "platform/platform.h"
 #include "resources/dialog_templates.h"
+#include "resources/resource_table.h"
+#include "settings/setup_dialog.h"
 
 #include <png.h>
 
@@ -27,21 +31,20 @@ BOOL PlainProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
 // Fills the controls with what the program shows at first, so that the
 // pictures look like the dialogs in use.
 void Populate(UINT id, HWND d) {
-    if (id == kPasswordPromptTemplate || id == kWrongPasswordTemplate)
+    if (id == IDD_PASSWORD_PROMPT || id == IDD_WRONG_PASSWORD)
         SendDlgItemMessage(d, 108, STM_SETICON,
-                           LoadIcon(0, id == kPasswordPromptTemplate ? IDI_EXCLAMATION : IDI_HAND),
-                           0);
-    if (id == kPasswordPromptTemplate) {
+                           LoadIcon(0, id == IDD_PASSWORD_PROMPT ? IDI_EXCLAMATION : IDI_HAND), 0);
+    if (id == IDD_PASSWORD_PROMPT) {
         SetDlgItemText(d, 107, "secret");
         SetFocus(GetDlgItem(d, 107));
         SendDlgItemMessage(d, 107, EM_SETSEL, 0, MAKELPARAM(6, 6));
     }
-    if (id == kChangePasswordTemplate) {
+    if (id == IDD_CHANGE_PASSWORD) {
         SetFocus(GetDlgItem(d, 104));
         for (INT16 c : {101, 105, 102, 106})
             EnableWindow(GetDlgItem(d, c), FALSE);
     }
-    if (id != kSetupTemplate) return;
+    if (id != IDD_SETUP) return;
     struct Bar {
         INT16 bar, box, min, max, value;
     } bars[] = {{1010, 104, 1, 20, 1},
@@ -103,11 +106,9 @@ bool WritePng(const std::string& path, const platform::Surface& s) {
 
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : ".";
-    std::size_t count = 0;
-    const DialogTemplate* const* all = AllDialogTemplates(&count);
+    RegisterResources(ProgramResources());
     int failures = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const DialogTemplate& t = *all[i];
+    for (const DialogTemplate& t : ProgramDialogTemplates()) {
         platform::HeadlessBackend& hb = platform::UseHeadless(800, 600);
         g_dialog = 0;
         int step = 0;

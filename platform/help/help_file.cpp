@@ -1,12 +1,13 @@
 // Reading our help files.
 #include "platform/help/help_file.h"
 
+#include "platform/help/data_directories.h"
 #include "platform/text/cp1252.h"
 
 #include <cstdlib>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -21,15 +22,6 @@ std::string Trim(const std::string& s) {
     if (b == std::string::npos) return {};
     std::size_t e = s.find_last_not_of(" \t\r");
     return s.substr(b, e - b + 1);
-}
-
-std::string ExeDirectory() {
-    char buffer[4096];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return {};
-    std::string path(buffer, static_cast<std::size_t>(n));
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 } // namespace
@@ -76,24 +68,32 @@ std::optional<HelpTopic> FindHelpTopic(const std::string& fileText, std::uint32_
     return topic;
 }
 
+namespace {
+
+std::vector<std::string> HelpDirectories() {
+    std::vector<std::string> dirs;
+    if (const char* w = std::getenv("DUD_WINDIR"); w && *w) dirs.emplace_back(w);
+    for (std::string& d : DataDirectories())
+        dirs.push_back(std::move(d));
+    return dirs;
+}
+
+} // namespace
+
+std::string HelpFileSearchPath() {
+    std::string out;
+    for (const std::string& d : HelpDirectories())
+        out += (out.empty() ? "" : ":") + d;
+    return out;
+}
+
 std::string FindHelpFile(const char* name) {
     if (!name || !*name) return {};
     std::string base(name);
     std::size_t cut = base.find_last_of("/\\:");
     if (cut != std::string::npos) base = base.substr(cut + 1);
     if (base.empty() || base == "." || base == "..") return {};
-    std::string dirs[5];
-    if (const char* w = std::getenv("DUD_WINDIR"); w && *w) dirs[0] = w;
-    std::string exe = ExeDirectory();
-    if (!exe.empty()) {
-        dirs[1] = exe + "/resources";
-        dirs[2] = exe + "/../share/dud";
-    }
-#ifdef DUD_SOURCE_DIR
-    dirs[3] = std::string(DUD_SOURCE_DIR) + "/resources";
-#endif
-    for (const std::string& d : dirs) {
-        if (d.empty()) continue;
+    for (const std::string& d : HelpDirectories()) {
         std::string path = d + "/" + base;
         if (IsFile(path)) return path;
     }

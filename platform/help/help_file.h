@@ -24,7 +24,11 @@ struct HelpTopic {
 std::optional<HelpTopic> FindHelpTopic(const std::string& fileText, std::uint32_t context);
 
 // Where a help file of this name is: the Windows directory, then the
-// program's resources. Only the file's own name is used, never a path.
+// program's data directories. Only the file's own name is used, never a
+// path. Empty when it is in none of them.
 std::string FindHelpFile(const char* name);
+
+// The places FindHelpFile looks in, for a message that names them.
+std::string HelpFileSearchPath();
 
 } // namespace platform

@@ -6,6 +6,9 @@
 #include "platform/help/help_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -188,7 +191,26 @@ bool ReadFile(const std::string& path, std::string* out) {
     if (!in) return false;
     std::ostringstream s;
     s << in.rdbuf();
+    if (in.bad()) return false;
     *out = s.str();
+    return true;
+}
+
+// The viewer simply does not open, as when the help engine has no file; the
+// one line says why, for whoever reads the terminal or the session log.
+bool ReadHelpFile(const char* name, std::string* text) {
+    std::string path = FindHelpFile(name);
+    if (path.empty()) {
+        std::fprintf(stderr, "dud: help file %s not found (looked in %s)\n", name ? name : "",
+                     HelpFileSearchPath().c_str());
+        return false;
+    }
+    errno = 0;
+    if (!ReadFile(path, text)) {
+        std::fprintf(stderr, "dud: cannot read help file %s: %s\n", path.c_str(),
+                     errno ? std::strerror(errno) : "read error");
+        return false;
+    }
     return true;
 }
 
@@ -213,9 +235,8 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data) {
         return TRUE;
     }
     if (command != HELP_CONTEXT) return FALSE;
-    std::string path = FindHelpFile(helpFile);
     std::string text;
-    if (path.empty() || !ReadFile(path, &text)) return FALSE;
+    if (!ReadHelpFile(helpFile, &text)) return FALSE;
     std::optional<HelpTopic> topic = FindHelpTopic(text, data);
     if (!topic) return FALSE;
     CloseViewerOf(hwnd);

@@ -1,0 +1,29 @@
+# What an installation holds besides the executables: the data files found
+# at run time, the manual pages, the desktop entry and the documents.
+
+install(FILES ${DUD_DATA_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/dud)
+
+install(FILES packaging/dud-setup.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# Manual pages are compressed as Debian keeps them.
+find_program(GZIP gzip REQUIRED)
+set(DUD_MAN_PAGES dud.1)
+if(DUD_TOOLS)
+  list(APPEND DUD_MAN_PAGES dud-preview.1)
+endif()
+if(TARGET dud-hack)
+  list(APPEND DUD_MAN_PAGES dud-hack.1)
+endif()
+set(DUD_MAN_OUTPUTS)
+foreach(page ${DUD_MAN_PAGES})
+  set(out ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/docs/man/${page} > ${out}
+    DEPENDS docs/man/${page} VERBATIM)
+  list(APPEND DUD_MAN_OUTPUTS ${out})
+endforeach()
+add_custom_target(dud_man ALL DEPENDS ${DUD_MAN_OUTPUTS})
+install(FILES ${DUD_MAN_OUTPUTS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,0 +1,190 @@
+"""Installed trees: `cmake --install` into a temporary root (DESTDIR) and the
+Debian package made by `cpack -G DEB`, unpacked with `dpkg-deb -x`. The
+installed programs run from there, and from the tree moved elsewhere.
+
+Run by CTest with DUD_BUILD_DIR, DUD_CMAKE and DUD_CPACK set."""
+
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tarfile
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+BUILD = os.environ.get("DUD_BUILD_DIR", "build")
+CMAKE = os.environ.get("DUD_CMAKE", "cmake")
+CPACK = os.environ.get("DUD_CPACK", "cpack")
+HACK = os.path.exists(os.path.join(BUILD, "dud-hack"))
+
+# Paths below the prefix; a build with dud-hack installs its host files too.
+EXPECTED = {
+    "bin/dud",
+    "bin/dud-preview",
+    "share/applications/dud-setup.desktop",
+    "share/doc/dud/CHANGELOG.md",
+    "share/doc/dud/LICENSE",
+    "share/doc/dud/README.md",
+    "share/dud/control.hlp",
+    "share/man/man1/dud.1.gz",
+    "share/man/man1/dud-preview.1.gz",
+}
+if HACK:
+    EXPECTED |= {
+        "bin/dud-hack",
+        "libexec/xscreensaver/dud-hack",
+        "share/xscreensaver/config/dud-hack.xml",
+        "share/applications/screensavers/dud-hack.desktop",
+        "share/man/man1/dud-hack.1.gz",
+    }
+
+PREVIEW_ARGS = ["--size", "96x64", "--start", "777", "--ticks", "40"]
+
+
+def files_below(root):
+    out = set()
+    for d, _, names in os.walk(root):
+        for n in names:
+            out.add(os.path.relpath(os.path.join(d, n), root))
+    return out
+
+
+def run(args, **kw):
+    return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
+                          **kw)
+
+
+class InstalledTree:
+    """Checks shared by the DESTDIR install and the unpacked package."""
+
+    prefix = None  # the installed tree's /usr, set by each class
+
+    def preview(self, binary, out):
+        windir = tempfile.mkdtemp(dir=self.tmp)
+        env = dict(os.environ, DUD_WINDIR=windir)
+        r = run([binary, *PREVIEW_ARGS, "--png", out], env=env)
+        self.assertEqual(0, r.returncode, r.stderr.decode(errors="replace"))
+        with open(out, "rb") as f:
+            return f.read()
+
+    def test_the_installed_preview_renders_what_the_build_tree_renders(self):
+        mine = self.preview(os.path.join(self.prefix, "bin", "dud-preview"),
+                            os.path.join(self.tmp, "installed.png"))
+        built = self.preview(os.path.join(BUILD, "dud-preview"),
+                             os.path.join(self.tmp, "built.png"))
+        self.assertTrue(mine.startswith(b"\x89PNG\r\n\x1a\n"))
+        self.assertEqual(built, mine)
+
+    def open_help(self, x, dud):
+        """Setup, Password Protected, Set Password, then F1: True when the
+        help viewer opens."""
+        setup = x.run_dud("/c", binary=dud)
+        win = x.wait_for_window(name="Bezier Setup", timeout=15)
+        x.xdotool("windowfocus", "--sync", win, check=False)
+        x.key("alt+p")
+        time.sleep(0.3)
+        x.key("alt+s")
+        change = x.wait_for_window(name="Change Password", timeout=10)
+        x.xdotool("windowfocus", "--sync", change, check=False)
+        x.key("F1")
+        opened = x.wait_until(lambda: bool(x.search(name="^Help - ")), timeout=4)
+        setup.kill()
+        return opened, setup
+
+    def test_the_help_file_is_found_in_the_installed_and_in_a_moved_tree(self):
+        with harness.XServer(800, 600) as x:
+            opened, proc = self.open_help(x, os.path.join(self.prefix, "bin", "dud"))
+            self.assertTrue(opened, proc.stderr())
+            moved = os.path.join(self.tmp, "elsewhere", "opt", "dud")
+            os.makedirs(os.path.dirname(moved))
+            shutil.move(self.prefix, moved)
+            try:
+                opened, proc = self.open_help(x, os.path.join(moved, "bin", "dud"))
+                self.assertTrue(opened, proc.stderr())
+                # Without its file the moved tree finds none anywhere else:
+                # no path of the build or the source is compiled in.
+                os.remove(os.path.join(moved, "share", "dud", "control.hlp"))
+                opened, proc = self.open_help(x, os.path.join(moved, "bin", "dud"))
+                self.assertFalse(opened)
+                proc.wait(5)
+                lines = [l for l in proc.stderr().splitlines() if "help file" in l]
+                self.assertEqual(1, len(lines), proc.stderr())
+                self.assertIn("control.hlp not found", lines[0])
+                self.assertIn(os.path.join(moved, "bin", "..", "share", "dud"), lines[0])
+            finally:
+                shutil.move(moved, self.prefix)
+
+
+class DestdirInstall(InstalledTree, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="dud-install-")
+        cls.root = os.path.join(cls.tmp, "root")
+        r = run([CMAKE, "--install", BUILD, "--prefix", "/usr"],
+                env=dict(os.environ, DESTDIR=cls.root))
+        if r.returncode != 0:
+            raise RuntimeError("cmake --install failed: " + r.stderr.decode(errors="replace"))
+        cls.prefix = os.path.join(cls.root, "usr")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def test_the_expected_files_and_nothing_else_are_installed(self):
+        self.assertEqual(EXPECTED, files_below(self.prefix))
+        self.assertEqual({"usr"}, set(os.listdir(self.root)))
+        for exe in ("bin/dud", "bin/dud-preview"):
+            self.assertTrue(os.access(os.path.join(self.prefix, exe), os.X_OK), exe)
+
+
+class DebianPackage(InstalledTree, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="dud-package-")
+        out = os.path.join(cls.tmp, "out")
+        r = run([CPACK, "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
+                 "-B", out])
+        if r.returncode != 0:
+            raise RuntimeError("cpack failed: " + r.stdout.decode(errors="replace")
+                               + r.stderr.decode(errors="replace"))
+        debs = [f for f in os.listdir(out) if f.endswith(".deb")]
+        if len(debs) != 1:
+            raise RuntimeError("cpack made %r" % debs)
+        cls.deb = os.path.join(out, debs[0])
+        cls.root = os.path.join(cls.tmp, "root")
+        subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
+        cls.prefix = os.path.join(cls.root, "usr")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def field(self, name):
+        return run(["dpkg-deb", "-f", self.deb, name]).stdout.decode().strip()
+
+    def test_the_package_holds_the_installed_files(self):
+        self.assertEqual("dud", self.field("Package"))
+        tar = run(["dpkg-deb", "--fsys-tarfile", self.deb]).stdout
+        with tarfile.open(fileobj=io.BytesIO(tar)) as t:
+            members = [m for m in t.getmembers() if not m.isdir()]
+        self.assertEqual(EXPECTED, {os.path.relpath(m.name, "./usr") for m in members})
+        for m in members:
+            self.assertEqual(("root", "root"), (m.uname, m.gname), m.name)
+
+    def test_the_dependencies_are_the_runtime_libraries_and_the_font(self):
+        depends = {d.strip().split(" ")[0] for d in self.field("Depends").split(",")}
+        for needed in ("libc6", "libstdc++6", "libsdl2-2.0-0", "libfreetype6", "fonts-liberation2"):
+            self.assertIn(needed, depends)
+        for name in depends:
+            self.assertFalse(name.endswith("-dev"), name)
+            for test_only in ("gtest", "benchmark", "cairo", "xvfb", "xdotool"):
+                self.assertNotIn(test_only, name)
+
+
+if __name__ == "__main__":
+    unittest.main()

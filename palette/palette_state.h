@@ -8,9 +8,9 @@
 
 constexpr int kPaletteEntries = 235;
 constexpr int kWaveSamples = 2048;
-constexpr int kRed = 0;
-constexpr int kGreen = 1;
-constexpr int kBlue = 2;
+constexpr int kRedChannel = 0;
+constexpr int kGreenChannel = 1;
+constexpr int kBlueChannel = 2;
 
 struct PaletteState {
     LOGPALETTE* logPalette;

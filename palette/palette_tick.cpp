@@ -67,9 +67,9 @@ void PaletteAnimationStep(PaletteState* state) {
 
     PALETTEENTRY* entries = state->logPalette->palPalEntry;
     for (int i = 0; i < kPaletteEntries; ++i) {
-        entries[i].peRed = state->current[kRed][i];
-        entries[i].peGreen = state->current[kGreen][i];
-        entries[i].peBlue = state->current[kBlue][i];
+        entries[i].peRed = state->current[kRedChannel][i];
+        entries[i].peGreen = state->current[kGreenChannel][i];
+        entries[i].peBlue = state->current[kBlueChannel][i];
         entries[i].peFlags = PC_RESERVED;
     }
     AnimatePalette(paletteHandle, 0, kPaletteEntries, entries);

@@ -1,7 +1,7 @@
 // Button control: push and default push buttons, check boxes, radio
 // buttons (plain and automatic) and group boxes.
 #include "platform/controls/controls.h"
-#include "platform/controls/paint.h"
+#include "platform/controls/painter.h"
 #include "platform/core/window.h"
 #include "platform/dialogs/dialog_manager.h"
 
@@ -72,7 +72,7 @@ void SetPressed(HWND hwnd, bool pressed) {
     }
 }
 
-void PaintPush(Canvas& c, const ControlInfo& info, const ButtonData& d, bool isDefault) {
+void PaintPush(Painter& c, const ControlInfo& info, const ButtonData& d, bool isDefault) {
     RECT r = info.client;
     c.fill(r, kFaceColour);
     // A black outline with the corners left out, doubled on the default button.
@@ -80,12 +80,10 @@ void PaintPush(Canvas& c, const ControlInfo& info, const ButtonData& d, bool isD
     c.hline(r.left + 1, r.right - 1, r.bottom - 1, kFrameColour);
     c.vline(r.left, r.top + 1, r.bottom - 1, kFrameColour);
     c.vline(r.right - 1, r.top + 1, r.bottom - 1, kFrameColour);
-    RECT in{static_cast<INT16>(r.left + 1), static_cast<INT16>(r.top + 1),
-            static_cast<INT16>(r.right - 1), static_cast<INT16>(r.bottom - 1)};
+    RECT in = Inset(r, 1, 1);
     if (isDefault) {
         c.frame(in, kFrameColour);
-        in = RECT{static_cast<INT16>(in.left + 1), static_cast<INT16>(in.top + 1),
-                  static_cast<INT16>(in.right - 1), static_cast<INT16>(in.bottom - 1)};
+        in = Inset(in, 1, 1);
     }
     if (d.pressed) {
         c.hline(in.left, in.right, in.top, kShadowColour);
@@ -101,8 +99,7 @@ void PaintPush(Canvas& c, const ControlInfo& info, const ButtonData& d, bool isD
         c.vline(in.right - 2, in.top + 1, in.bottom, kShadowColour);
     }
     int shift = d.pressed ? 1 : 0;
-    RECT box{static_cast<INT16>(in.left + shift), static_cast<INT16>(in.top + shift),
-             static_cast<INT16>(in.right + shift), static_cast<INT16>(in.bottom + shift)};
+    RECT box = Offset(in, shift, shift);
     UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     if (info.enabled)
         c.text(box, info.text, format, kTextColour);
@@ -114,17 +111,16 @@ void PaintPush(Canvas& c, const ControlInfo& info, const ButtonData& d, bool isD
         int tw = lines.empty() ? 0 : lines[0].width;
         int th = MetricsOf(f).height;
         int cx = (box.left + box.right) / 2, cy = box.top + (box.bottom - box.top - th) / 2;
-        RECT fr{static_cast<INT16>(std::max<int>(cx - tw / 2 - 2, in.left + 2)),
-                static_cast<INT16>(std::max<int>(cy - 1, in.top + 2)),
-                static_cast<INT16>(std::min<int>(cx - tw / 2 + tw + 2, in.right - 3)),
-                static_cast<INT16>(std::min<int>(cy + th + 1, in.bottom - 3))};
+        RECT fr =
+            MakeRect(std::max<int>(cx - tw / 2 - 2, in.left + 2), std::max<int>(cy - 1, in.top + 2),
+                     std::min<int>(cx - tw / 2 + tw + 2, in.right - 3),
+                     std::min<int>(cy + th + 1, in.bottom - 3));
         c.dottedFrame(fr, kFrameColour);
     }
 }
 
-void PaintCheckBox(Canvas& c, int x, int y, UINT check, bool enabled, bool pressed) {
-    RECT box{static_cast<INT16>(x), static_cast<INT16>(y), static_cast<INT16>(x + kBoxSize),
-             static_cast<INT16>(y + kBoxSize)};
+void PaintCheckBox(Painter& c, int x, int y, UINT check, bool enabled, bool pressed) {
+    RECT box = MakeRect(x, y, x + kBoxSize, y + kBoxSize);
     c.sunkenEdge(box);
     c.fill(x + 2, y + 2, x + kBoxSize - 2, y + kBoxSize - 2,
            enabled && !pressed ? kWindowColour : kFaceColour);
@@ -135,7 +131,7 @@ void PaintCheckBox(Canvas& c, int x, int y, UINT check, bool enabled, bool press
     c.pixmap(x + 3, y + 3, kTick, 7, "#", &colour);
 }
 
-void PaintRadio(Canvas& c, int x, int y, bool checked, bool enabled, bool pressed) {
+void PaintRadio(Painter& c, int x, int y, bool checked, bool enabled, bool pressed) {
     for (int j = 0; j < 12; ++j)
         for (int i = 0; i < 12; ++i) {
             double dx = i + 0.5 - 6.0, dy = j + 0.5 - 6.0;
@@ -154,7 +150,7 @@ void PaintRadio(Canvas& c, int x, int y, bool checked, bool enabled, bool presse
         }
 }
 
-void PaintMarked(Canvas& c, const ControlInfo& info, const ButtonData& d, DWORD kind) {
+void PaintMarked(Painter& c, const ControlInfo& info, const ButtonData& d, DWORD kind) {
     RECT r = info.client;
     c.fill(r, kFaceColour);
     int boxY = r.top + (r.bottom - r.top - kBoxSize) / 2;
@@ -162,7 +158,7 @@ void PaintMarked(Canvas& c, const ControlInfo& info, const ButtonData& d, DWORD 
         PaintRadio(c, r.left, boxY, d.check != 0, info.enabled, d.pressed);
     else
         PaintCheckBox(c, r.left, boxY, d.check, info.enabled, d.pressed);
-    RECT text{static_cast<INT16>(r.left + kBoxSize + 4), r.top, r.right, r.bottom};
+    RECT text = Inset(r, kBoxSize + 4, 0, 0, 0);
     UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
     if (info.enabled)
         c.text(text, info.text, format, kTextColour);
@@ -174,23 +170,21 @@ void PaintMarked(Canvas& c, const ControlInfo& info, const ButtonData& d, DWORD 
         int tw = lines.empty() ? 0 : lines[0].width;
         int th = MetricsOf(f).height;
         int ty = text.top + (text.bottom - text.top - th) / 2;
-        RECT fr{static_cast<INT16>(text.left - 2), static_cast<INT16>(std::max<int>(ty - 1, r.top)),
-                static_cast<INT16>(std::min<int>(text.left + tw + 2, r.right)),
-                static_cast<INT16>(std::min<int>(ty + th + 1, r.bottom))};
+        RECT fr = MakeRect(text.left - 2, std::max<int>(ty - 1, r.top),
+                           std::min<int>(text.left + tw + 2, r.right),
+                           std::min<int>(ty + th + 1, r.bottom));
         c.dottedFrame(fr, kFrameColour);
     }
 }
 
 // The frame is etched; the interior belongs to the controls inside the box
 // and is never erased, so that repainting the box does not wipe them.
-void PaintGroupBox(Canvas& c, const ControlInfo& info) {
+void PaintGroupBox(Painter& c, const ControlInfo& info) {
     RECT r = info.client;
     const FontFace& f = DialogFont();
     int th = MetricsOf(f).height;
     int y = r.top + th / 2;
-    c.frame(RECT{r.left, static_cast<INT16>(y), static_cast<INT16>(r.right - 1),
-                 static_cast<INT16>(r.bottom - 1)},
-            kShadowColour);
+    c.frame(MakeRect(r.left, y, r.right - 1, r.bottom - 1), kShadowColour);
     c.hline(r.left + 1, r.right - 2, y + 1, kHighlightColour);
     c.vline(r.left + 1, y + 1, r.bottom - 2, kHighlightColour);
     c.hline(r.left, r.right, r.bottom - 1, kHighlightColour);
@@ -200,8 +194,7 @@ void PaintGroupBox(Canvas& c, const ControlInfo& info) {
     int tw = lines.empty() ? 0 : lines[0].width;
     int tx = r.left + 8;
     c.fill(tx - 2, r.top, std::min<int>(tx + tw + 2, r.right - 2), r.top + th, kFaceColour);
-    RECT text{static_cast<INT16>(tx), r.top, static_cast<INT16>(r.right - 2),
-              static_cast<INT16>(r.top + th)};
+    RECT text = MakeRect(tx, r.top, r.right - 2, r.top + th);
     if (info.enabled)
         c.text(text, info.text, DT_SINGLELINE, kTextColour);
     else
@@ -209,9 +202,8 @@ void PaintGroupBox(Canvas& c, const ControlInfo& info) {
 }
 
 void Paint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hwnd, &ps);
-    Canvas c(hdc);
+    PaintScope scope(hwnd);
+    Painter& c = scope.painter();
     ControlInfo info = InfoOf(hwnd);
     ButtonData* d = DataOf(hwnd);
     DWORD kind = info.style & BS_TYPEMASK;
@@ -223,7 +215,6 @@ void Paint(HWND hwnd) {
         else
             PaintMarked(c, info, *d, kind);
     }
-    EndPaint(hwnd, &ps);
 }
 
 bool InsideClient(HWND hwnd, LPARAM lParam) {

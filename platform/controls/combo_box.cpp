@@ -3,7 +3,7 @@
 #include "platform/controls/combo_box.h"
 
 #include "platform/controls/controls.h"
-#include "platform/controls/paint.h"
+#include "platform/controls/painter.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "platform/text/ansi_case.h"
 
@@ -106,9 +106,8 @@ void OpenList(HWND hwnd, ComboData& d) {
 }
 
 void Paint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hwnd, &ps);
-    Canvas c(hdc);
+    PaintScope scope(hwnd);
+    Painter& c = scope.painter();
     RECT r;
     GetClientRect(hwnd, &r);
     ComboData* d = ComboDataOf(hwnd);
@@ -117,20 +116,14 @@ void Paint(HWND hwnd) {
     c.fill(r, enabled ? kWindowColour : kFaceColour);
     c.sunkenEdge(r);
     int bw = ButtonWidth(hwnd);
-    RECT b{static_cast<INT16>(r.right - 2 - bw + 2), 2, static_cast<INT16>(r.right - 2),
-           static_cast<INT16>(r.bottom - 2)};
+    RECT b = Inset(r, r.right - bw, 2, 2, 2);
     bool pressed = d && d->buttonDown;
-    c.fill(b, kFaceColour);
-    if (pressed)
-        c.frame(b, kShadowColour);
-    else
-        c.raisedEdge(b);
+    c.buttonFace(b, pressed);
     int cx = (b.left + b.right) / 2 + (pressed ? 1 : 0);
     int cy = (b.top + b.bottom) / 2 + (pressed ? 1 : 0);
     std::uint8_t ink = enabled ? kTextColour : kGrayTextColour;
     for (int i = 0; i < 4; ++i)
         c.hline(cx - 3 + i, cx + 4 - i, cy - 1 + i, ink);
-    EndPaint(hwnd, &ps);
 }
 
 void Layout(HWND hwnd, ComboData& d) {

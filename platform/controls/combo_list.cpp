@@ -2,7 +2,7 @@
 // highlighted, and a scroll bar when they do not all fit.
 #include "platform/controls/combo_box.h"
 #include "platform/controls/controls.h"
-#include "platform/controls/paint.h"
+#include "platform/controls/painter.h"
 
 #include <algorithm>
 
@@ -53,9 +53,8 @@ int RowAt(ComboData& c, INT16 y) {
 }
 
 void Paint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hwnd, &ps);
-    Canvas cv(hdc);
+    PaintScope scope(hwnd);
+    Painter& cv = scope.painter();
     RECT r;
     GetClientRect(hwnd, &r);
     ListData* l = DataOf(hwnd);
@@ -69,16 +68,14 @@ void Paint(HWND hwnd) {
         for (int row = 0; row < c->visibleRows; ++row) {
             int i = c->top + row;
             if (i >= static_cast<int>(c->entries.size())) break;
-            RECT line{1, static_cast<INT16>(1 + row * h), static_cast<INT16>(right),
-                      static_cast<INT16>(1 + row * h + h)};
+            RECT line = MakeRect(1, 1 + row * h, right, 1 + row * h + h);
             bool current = i == c->current;
             if (current) cv.fill(line, kSelectionColour);
-            RECT text{2, line.top, static_cast<INT16>(right - 1), line.bottom};
+            RECT text = Inset(line, 1, 0, 1, 0);
             cv.text(text, c->entries[static_cast<std::size_t>(i)], DT_SINGLELINE | DT_NOPREFIX,
                     current ? kSelectionTextColour : kTextColour);
         }
     }
-    EndPaint(hwnd, &ps);
 }
 
 } // namespace

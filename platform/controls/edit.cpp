@@ -2,7 +2,7 @@
 // keys, password masking, a length limit and an optional sideways scroll;
 // multi-line fields wrap their text by words.
 #include "platform/controls/controls.h"
-#include "platform/controls/paint.h"
+#include "platform/controls/painter.h"
 #include "platform/core/window.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "platform/text/ansi_case.h"
@@ -236,15 +236,11 @@ void Char(HWND hwnd, Window* w, EditData& d, BYTE c) {
 }
 
 void Paint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hwnd, &ps);
+    PaintScope scope(hwnd);
+    Painter& c = scope.painter();
     Window* w = FindWindowRecord(hwnd);
     EditData* d = DataOf(hwnd);
-    Canvas c(hdc);
-    if (!w || !d) {
-        EndPaint(hwnd, &ps);
-        return;
-    }
+    if (!w || !d) return;
     RECT client;
     GetClientRect(hwnd, &client);
     bool enabled = w->enabled();
@@ -254,29 +250,27 @@ void Paint(HWND hwnd) {
     RECT a = TextArea(hwnd, w);
     std::uint8_t ink = enabled ? kTextColour : kGrayTextColour;
     bool focused = GetFocus() == hwnd;
-    Canvas inner(c.surface(), c.originX(), c.originY(),
-                 RECT{static_cast<INT16>(std::max<int>(c.clip().left, a.left + c.originX())),
-                      static_cast<INT16>(std::max<int>(c.clip().top, a.top + c.originY())),
-                      static_cast<INT16>(std::min<int>(c.clip().right, a.right + c.originX())),
-                      static_cast<INT16>(std::min<int>(c.clip().bottom, a.bottom + c.originY()))});
+    Painter inner(c.surface(), c.originX(), c.originY(),
+                  MakeRect(std::max<int>(c.clip().left, a.left + c.originX()),
+                           std::max<int>(c.clip().top, a.top + c.originY()),
+                           std::min<int>(c.clip().right, a.right + c.originX()),
+                           std::min<int>(c.clip().bottom, a.bottom + c.originY())));
     const FontFace& font = DialogFont();
     int lineHeight = MetricsOf(font).height;
     std::string shown = Shown(w, *d);
     if (Multi(w)) {
-        RECT box{static_cast<INT16>(a.left + 1), static_cast<INT16>(a.top + 1), a.right, a.bottom};
+        RECT box = Inset(a, 1, 1, 0, 0);
         inner.text(box, shown, DT_WORDBREAK | DT_NOPREFIX, ink);
     } else {
         int top = a.top + std::max(0, (a.bottom - a.top - lineHeight) / 2);
         int x0 = a.left - d->scroll;
-        RECT box{static_cast<INT16>(x0), static_cast<INT16>(top), static_cast<INT16>(0x7000),
-                 static_cast<INT16>(top + lineHeight)};
+        RECT box = MakeRect(x0, top, 0x7000, top + lineHeight);
         inner.text(box, shown, DT_SINGLELINE | DT_NOPREFIX, ink);
         auto [s, e] = Selection(*d);
         if (focused && s != e) {
             int sx = x0 + XOf(w, *d, s), ex = x0 + XOf(w, *d, e);
             inner.fill(sx, top, ex, top + lineHeight, kSelectionColour);
-            RECT sel{static_cast<INT16>(sx), static_cast<INT16>(top), static_cast<INT16>(0x7000),
-                     static_cast<INT16>(top + lineHeight)};
+            RECT sel = MakeRect(sx, top, 0x7000, top + lineHeight);
             inner.text(sel,
                        std::string_view(shown).substr(static_cast<std::size_t>(s),
                                                       static_cast<std::size_t>(e - s)),
@@ -287,7 +281,6 @@ void Paint(HWND hwnd) {
             inner.vline(std::min<int>(cx, a.right - 1), top, top + lineHeight, kTextColour);
         }
     }
-    EndPaint(hwnd, &ps);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // icons, drawn from their pixel maps in the static colours.
 #include "platform/controls/icons.h"
 
-#include "platform/controls/paint.h"
+#include "platform/controls/painter.h"
 #include "platform/core/resource_table.h"
 
 #include <iterator>
@@ -133,9 +133,9 @@ bool IsIconHandle(HICON icon) {
     return RowsOf(icon) != nullptr;
 }
 
-void DrawIconOnCanvas(Canvas& canvas, int x, int y, HICON icon) {
+void PaintIcon(Painter& painter, int x, int y, HICON icon) {
     if (const char* const* rows = RowsOf(icon))
-        canvas.pixmap(x, y, rows, ICON_SIZE, kKeys, kColours);
+        painter.pixmap(x, y, rows, ICON_SIZE, kKeys, kColours);
 }
 
 } // namespace platform
@@ -156,8 +156,8 @@ HICON LoadIcon(HINSTANCE instance, UINT id) {
 
 BOOL DrawIcon(HDC hdc, INT16 x, INT16 y, HICON icon) {
     if (!IsIconHandle(icon)) return FALSE;
-    Canvas canvas(hdc);
-    if (!canvas.valid()) return FindDeviceContext(hdc) ? TRUE : FALSE;
-    DrawIconOnCanvas(canvas, x, y, icon);
+    Painter painter(hdc);
+    if (!painter.valid()) return FindDeviceContext(hdc) ? TRUE : FALSE;
+    PaintIcon(painter, x, y, icon);
     return TRUE;
 }

@@ -6,11 +6,11 @@
 
 namespace platform {
 
-class Canvas;
+class Painter;
 
 bool IsIconHandle(HICON icon);
-// Draws an icon with its top-left corner at (x, y) in the canvas's client
+// Draws an icon with its top-left corner at (x, y) in the painter's client
 // coordinates; transparent pixels leave what is there.
-void DrawIconOnCanvas(Canvas& canvas, int x, int y, HICON icon);
+void PaintIcon(Painter& painter, int x, int y, HICON icon);
 
 } // namespace platform

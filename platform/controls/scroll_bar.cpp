@@ -2,7 +2,7 @@
 // a thumb that can be dragged, the keyboard; it reports to its parent and
 // moves only when its owner sets the position.
 #include "platform/controls/controls.h"
-#include "platform/controls/paint.h"
+#include "platform/controls/painter.h"
 #include "platform/core/window.h"
 
 #include <algorithm>
@@ -112,13 +112,8 @@ INT16 PosFromPointer(HWND hwnd, const ScrollData& d, POINT p) {
     return static_cast<INT16>(std::clamp<long>(v, d.min, d.max));
 }
 
-void DrawArrow(Canvas& c, const RECT& r, bool vertical, bool down, bool pressed, bool enabled) {
-    c.fill(r, kFaceColour);
-    if (pressed) {
-        c.frame(r, kShadowColour);
-    } else {
-        c.raisedEdge(r);
-    }
+void DrawArrow(Painter& c, const RECT& r, bool vertical, bool down, bool pressed, bool enabled) {
+    c.buttonFace(r, pressed);
     int cx = (r.left + r.right) / 2 + (pressed ? 1 : 0);
     int cy = (r.top + r.bottom) / 2 + (pressed ? 1 : 0);
     int size = std::max(2, std::min(r.right - r.left, r.bottom - r.top) / 4);
@@ -135,22 +130,15 @@ void DrawArrow(Canvas& c, const RECT& r, bool vertical, bool down, bool pressed,
 }
 
 void Paint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hwnd, &ps);
-    Canvas c(hdc);
+    PaintScope scope(hwnd);
+    Painter& c = scope.painter();
     ScrollData* d = DataOf(hwnd);
     Window* w = FindWindowRecord(hwnd);
-    if (!d || !w) {
-        EndPaint(hwnd, &ps);
-        return;
-    }
+    if (!d || !w) return;
     bool v = Vertical(hwnd);
     Layout l = LayoutOf(hwnd, *d, ShownPos(*d));
     auto rect = [&](int a0, int a1) {
-        return v ? RECT{0, static_cast<INT16>(a0), static_cast<INT16>(l.breadth),
-                        static_cast<INT16>(a1)}
-                 : RECT{static_cast<INT16>(a0), 0, static_cast<INT16>(a1),
-                        static_cast<INT16>(l.breadth)};
+        return v ? MakeRect(0, a0, l.breadth, a1) : MakeRect(a0, 0, a1, l.breadth);
     };
     // The track: a fine check of white and grey.
     RECT track = rect(l.track0, l.track1);
@@ -167,14 +155,9 @@ void Paint(HWND hwnd) {
               d->held == Part::LineDown && d->inside, enabled);
     if (l.hasThumb) {
         RECT t = rect(l.thumbAt, l.thumbAt + l.thumb);
-        c.fill(t, kFaceColour);
-        c.raisedEdge(t);
-        if (GetFocus() == hwnd)
-            c.dottedFrame(RECT{static_cast<INT16>(t.left + 2), static_cast<INT16>(t.top + 2),
-                               static_cast<INT16>(t.right - 2), static_cast<INT16>(t.bottom - 2)},
-                          kFrameColour);
+        c.buttonFace(t, false);
+        if (GetFocus() == hwnd) c.dottedFrame(Inset(t, 2, 2), kFrameColour);
     }
-    EndPaint(hwnd, &ps);
 }
 
 // One step of a held arrow or page area, if the pointer is still on it.

@@ -2,7 +2,7 @@
 // with its mnemonic underline, or an icon.
 #include "platform/controls/controls.h"
 #include "platform/controls/icons.h"
-#include "platform/controls/paint.h"
+#include "platform/controls/painter.h"
 #include "platform/core/window.h"
 
 namespace platform {
@@ -27,14 +27,13 @@ void FitToIcon(HWND hwnd) {
 }
 
 void Paint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hwnd, &ps);
-    Canvas c(hdc);
+    PaintScope scope(hwnd);
+    Painter& c = scope.painter();
     ControlInfo info = InfoOf(hwnd);
     DWORD kind = info.style & 0x0F;
     c.fill(info.client, kFaceColour);
     if (kind == SS_ICON) {
-        if (StaticData* d = DataOf(hwnd); d && d->icon) DrawIconOnCanvas(c, 0, 0, d->icon);
+        if (StaticData* d = DataOf(hwnd); d && d->icon) PaintIcon(c, 0, 0, d->icon);
     } else {
         UINT format = DT_WORDBREAK;
         if (kind == SS_CENTER)
@@ -47,7 +46,6 @@ void Paint(HWND hwnd) {
         else
             c.grayText(info.client, info.text, format);
     }
-    EndPaint(hwnd, &ps);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Modal dialogs: creation from a template, the nested message loop, the
 // dialog window's default behaviour and EndDialog.
 #include "platform/controls/controls.h"
-#include "platform/controls/paint.h"
+#include "platform/controls/painter.h"
 #include "platform/dialogs/dialog_manager.h"
 
 #include <algorithm>
@@ -83,7 +83,7 @@ LRESULT DialogDefaults(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     DialogData* d = DialogDataOf(hwnd);
     switch (msg) {
     case WM_ERASEBKGND: {
-        Canvas c(static_cast<HDC>(wParam));
+        Painter c(static_cast<HDC>(wParam));
         RECT r;
         GetClientRect(hwnd, &r);
         c.fill(r, kFaceColour);

@@ -1,7 +1,7 @@
 // MessageBox: a modal dialog built for its text, with the icon that the
 // flags ask for and the buttons of the flags.
 #include "platform/controls/icons.h"
-#include "platform/controls/paint.h"
+#include "platform/controls/painter.h"
 #include "platform/dialogs/dialog_manager.h"
 
 #include <algorithm>

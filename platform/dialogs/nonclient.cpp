@@ -1,7 +1,7 @@
 // The frames and captions of our top-level windows: a dialog frame, a
 // caption with the system-menu box and a close button, dragging by the
 // caption.
-#include "platform/controls/paint.h"
+#include "platform/controls/painter.h"
 #include "platform/dialogs/dialog_manager.h"
 
 #include <algorithm>
@@ -38,13 +38,11 @@ struct Boxes {
 Boxes BoxesOf(const Window* w) {
     Boxes b;
     INT16 f = w->ncLeft;
-    b.caption =
-        RECT{f, f, static_cast<INT16>(w->width() - f), static_cast<INT16>(f + kCaption - 1)};
+    b.caption = MakeRect(f, f, w->width() - f, f + kCaption - 1);
     INT16 h = static_cast<INT16>(kCaption - 1);
     if (w->style & WS_SYSMENU) {
-        b.menu = RECT{f, f, static_cast<INT16>(f + h), static_cast<INT16>(f + h)};
-        b.close = RECT{static_cast<INT16>(w->width() - f - h + 1), static_cast<INT16>(f + 1),
-                       static_cast<INT16>(w->width() - f - 1), static_cast<INT16>(f + h - 1)};
+        b.menu = MakeRect(f, f, f + h, f + h);
+        b.close = MakeRect(w->width() - f - h + 1, f + 1, w->width() - f - 1, f + h - 1);
     }
     return b;
 }
@@ -64,7 +62,7 @@ struct Drag {
 void Paint(Window* w, bool active) {
     if (!w || !w->surface || !(w->ncLeft || w->ncTop)) return;
     Surface* s = w->surface.get();
-    Canvas c(s, 0, 0, RECT{0, 0, static_cast<INT16>(s->width), static_cast<INT16>(s->height)});
+    Painter c(s, 0, 0, MakeRect(0, 0, s->width, s->height));
     RECT all{0, 0, w->width(), w->height()};
     INT16 f = w->ncLeft;
     if (f == kBorder) {
@@ -73,19 +71,14 @@ void Paint(Window* w, bool active) {
     }
     // The frame: black outline, a raised grey band, and a line to the client.
     c.frame(all, kFrameColour);
-    RECT band{1, 1, static_cast<INT16>(all.right - 1), static_cast<INT16>(all.bottom - 1)};
-    for (int i = 0; i < f - 2; ++i) {
-        RECT r{static_cast<INT16>(band.left + i), static_cast<INT16>(band.top + i),
-               static_cast<INT16>(band.right - i), static_cast<INT16>(band.bottom - i)};
-        c.frame(r, kFaceColour);
-    }
+    RECT band = Inset(all, 1, 1);
+    for (int i = 0; i < f - 2; ++i)
+        c.frame(Inset(band, i, i), kFaceColour);
     c.hline(band.left, band.right - 1, band.top, kHighlightColour);
     c.vline(band.left, band.top, band.bottom - 1, kHighlightColour);
     c.hline(band.left, band.right, band.bottom - 1, kShadowColour);
     c.vline(band.right - 1, band.top, band.bottom, kShadowColour);
-    c.frame(RECT{static_cast<INT16>(f - 1), static_cast<INT16>(f - 1),
-                 static_cast<INT16>(all.right - f + 1), static_cast<INT16>(all.bottom - f + 1)},
-            kFrameColour);
+    c.frame(Inset(all, f - 1, f - 1), kFrameColour);
     if (!HasCaption(w->style)) return;
     Boxes b = BoxesOf(w);
     std::uint8_t bar = active ? kActiveCaptionColour : kInactiveCaptionColour;
@@ -98,18 +91,12 @@ void Paint(Window* w, bool active) {
         c.vline(b.menu.right, b.menu.top, b.menu.bottom, kFrameColour);
         int cy = (b.menu.top + b.menu.bottom) / 2;
         c.fill(b.menu.left + 3, cy - 1, b.menu.right - 3, cy + 2, kHighlightColour);
-        c.frame(RECT{static_cast<INT16>(b.menu.left + 3), static_cast<INT16>(cy - 1),
-                     static_cast<INT16>(b.menu.right - 3), static_cast<INT16>(cy + 2)},
-                kFrameColour);
+        c.frame(MakeRect(b.menu.left + 3, cy - 1, b.menu.right - 3, cy + 2), kFrameColour);
         c.hline(b.menu.left + 4, b.menu.right - 2, cy + 2, kShadowColour);
         // Close button, greyed while the system menu's Close is.
         bool pressed =
             g_drag.window == w->handle && g_drag.what == Drag::Close && g_drag.closePressed;
-        c.fill(b.close, kFaceColour);
-        if (pressed)
-            c.frame(b.close, kShadowColour);
-        else
-            c.raisedEdge(b.close);
+        c.buttonFace(b.close, pressed);
         std::uint8_t ink = w->closeGrayed ? kGrayTextColour : kTextColour;
         int x0 = b.close.left + 4 + (pressed ? 1 : 0), y0 = b.close.top + 4 + (pressed ? 1 : 0);
         int n = std::min(b.close.right - b.close.left, b.close.bottom - b.close.top) - 8;
@@ -120,8 +107,7 @@ void Paint(Window* w, bool active) {
         textBox.left = static_cast<INT16>(b.menu.right + 1);
         textBox.right = static_cast<INT16>(b.close.left - 1);
     }
-    RECT tb{textBox.left, textBox.top, textBox.right, static_cast<INT16>(textBox.bottom)};
-    c.text(tb, w->text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+    c.text(textBox, w->text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
            active ? static_cast<std::uint8_t>(kWhite) : kTextColour, true);
 }
 

@@ -1,7 +1,7 @@
 // WinHelp: opens our help viewer on the topic of a context number, and
 // closes the viewer that a window opened.
 #include "platform/controls/controls.h"
-#include "platform/controls/paint.h"
+#include "platform/controls/painter.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "platform/help/help_file.h"
 
@@ -67,15 +67,13 @@ void Sync(HWND hwnd, ViewerData& d) {
 }
 
 void Paint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hwnd, &ps);
-    Canvas c(hdc);
+    PaintScope scope(hwnd);
+    Painter& c = scope.painter();
     RECT r;
     GetClientRect(hwnd, &r);
     c.fill(r, kWindowColour);
     if (ViewerData* d = DataOf(hwnd)) {
-        RECT title{kPad, kPad, static_cast<INT16>(r.right - kPad),
-                   static_cast<INT16>(kPad + LineHeight())};
+        RECT title = MakeRect(kPad, kPad, r.right - kPad, kPad + LineHeight());
         c.text(title, d->topic.title, DT_SINGLELINE | DT_NOPREFIX, kDarkBlue, true);
         int top = kPad + LineHeight() + 6;
         c.hline(kPad, r.right - kPad - (d->bar ? 16 : 0), top - 3, kShadowColour);
@@ -83,13 +81,11 @@ void Paint(HWND hwnd) {
         int shown = VisibleLines(hwnd);
         for (int i = 0; i < shown && d->scroll + i < static_cast<int>(lines.size()); ++i) {
             const TextLine& l = lines[static_cast<std::size_t>(d->scroll + i)];
-            RECT box{kPad, static_cast<INT16>(top + i * LineHeight()),
-                     static_cast<INT16>(r.right - kPad),
-                     static_cast<INT16>(top + (i + 1) * LineHeight())};
+            RECT box = MakeRect(kPad, top + i * LineHeight(), r.right - kPad,
+                                top + (i + 1) * LineHeight());
             c.text(box, l.text, DT_SINGLELINE | DT_NOPREFIX, kTextColour);
         }
     }
-    EndPaint(hwnd, &ps);
 }
 
 void ScrollBy(HWND hwnd, ViewerData& d, int lines) {

@@ -178,16 +178,16 @@ TEST_F(PaletteTest, SampleChannelWalksTheWave) {
         std::int16_t sample;
         BYTE byte;
     } cases[] = {{16383, 255}, {-16383, 255}, {63, 0}, {-63, 0}, {64, 1}, {-128, 2}, {8191, 127}};
-    s->multiplier[kGreen] = 5;
-    s->phase[kGreen] = 7;
+    s->multiplier[kGreenChannel] = 5;
+    s->phase[kGreenChannel] = 7;
     for (auto c : cases) {
-        s->counter[kGreen] = 1000; // (1000 * 5 + 7) mod 2048 = 911
+        s->counter[kGreenChannel] = 1000; // (1000 * 5 + 7) mod 2048 = 911
         WaveTable[911] = c.sample;
-        SampleChannel(s, kGreen, 17);
-        EXPECT_EQ(s->current[kGreen][17], c.byte) << c.sample;
-        EXPECT_EQ(s->counter[kGreen], 1001);
+        SampleChannel(s, kGreenChannel, 17);
+        EXPECT_EQ(s->current[kGreenChannel][17], c.byte) << c.sample;
+        EXPECT_EQ(s->counter[kGreenChannel], 1001);
     }
-    EXPECT_EQ(s->current[kRed][17], 0);
+    EXPECT_EQ(s->current[kRedChannel][17], 0);
 }
 
 TEST_F(PaletteTest, FadeDimsToAtMostHalfAndDarkensEntryZero) {
@@ -197,18 +197,18 @@ TEST_F(PaletteTest, FadeDimsToAtMostHalfAndDarkensEntryZero) {
         WaveTable[k] = 16383;
     s->fadeMode = 1;
     s->fadeMultiplier = 5;
-    s->multiplier[kRed] = 3;
-    s->phase[kRed] = 0;
-    s->counter[kRed] = 0;
+    s->multiplier[kRedChannel] = 3;
+    s->phase[kRedChannel] = 0;
+    s->counter[kRedChannel] = 0;
     int brightest = 0;
     for (int e = 0; e < kPaletteEntries; ++e) {
-        SampleChannel(s, kRed, e);
-        brightest = std::max<int>(brightest, s->current[kRed][e]);
+        SampleChannel(s, kRedChannel, e);
+        brightest = std::max<int>(brightest, s->current[kRedChannel][e]);
     }
-    EXPECT_EQ(s->current[kRed][0], 0); // 255 x 50 / 32766 < 1
-    EXPECT_EQ(brightest, 127);         // at the sine's peak, 255 x 16382 / 32766
+    EXPECT_EQ(s->current[kRedChannel][0], 0); // 255 x 50 / 32766 < 1
+    EXPECT_EQ(brightest, 127);                // at the sine's peak, 255 x 16382 / 32766
     // Counter 1: the fade reads SineTable[5] = 301: 255 x 301 / 32766 = 2.34.
-    EXPECT_EQ(s->current[kRed][1], 2);
+    EXPECT_EQ(s->current[kRedChannel][1], 2);
 }
 
 TEST_F(PaletteTest, RampRestartsWhenThePowerFallsBelowTheThreshold) {
@@ -228,10 +228,10 @@ TEST_F(PaletteTest, RampRestartsWhenThePowerFallsBelowTheThreshold) {
                 ASSERT_LT(s->current[ch][i], 255) << i;
         }
     }
-    EXPECT_EQ(s->current[kRed][1], 153); // 255 x 0.6
-    EXPECT_EQ(s->current[kRed][2], 91);  // 255 x 0.36
-    EXPECT_EQ(s->current[kBlue][15], 153);
-    EXPECT_EQ(s->current[kGreen][13], 0); // 255 x 0.6^13 = 0.33
+    EXPECT_EQ(s->current[kRedChannel][1], 153); // 255 x 0.6
+    EXPECT_EQ(s->current[kRedChannel][2], 91);  // 255 x 0.36
+    EXPECT_EQ(s->current[kBlueChannel][15], 153);
+    EXPECT_EQ(s->current[kGreenChannel][13], 0); // 255 x 0.6^13 = 0.33
 }
 
 TEST_F(PaletteTest, RampCycleLengthFollowsTheFactor) {
@@ -247,7 +247,7 @@ TEST_F(PaletteTest, RampCycleLengthFollowsTheFactor) {
         ApplyRamp(s);
         std::vector<int> full;
         for (int i = 0; i < kPaletteEntries; ++i)
-            if (s->current[kRed][i] == 200) full.push_back(i);
+            if (s->current[kRedChannel][i] == 200) full.push_back(i);
         ASSERT_GE(full.size(), 2u) << c.m;
         EXPECT_EQ(full[1] - full[0], c.cycle) << c.m;
     }
@@ -585,9 +585,9 @@ TEST_F(PaletteTest, StepWritesTheTablesIntoThePalette) {
     PALETTEENTRY entries[kPaletteEntries];
     GetPaletteEntries(paletteHandle, 0, kPaletteEntries, entries);
     for (int i = 0; i < kPaletteEntries; ++i) {
-        ASSERT_EQ(entries[i].peRed, s->current[kRed][i]);
-        ASSERT_EQ(entries[i].peGreen, s->current[kGreen][i]);
-        ASSERT_EQ(entries[i].peBlue, s->current[kBlue][i]);
+        ASSERT_EQ(entries[i].peRed, s->current[kRedChannel][i]);
+        ASSERT_EQ(entries[i].peGreen, s->current[kGreenChannel][i]);
+        ASSERT_EQ(entries[i].peBlue, s->current[kBlueChannel][i]);
         ASSERT_EQ(entries[i].peFlags, PC_RESERVED);
     }
 }
@@ -611,7 +611,7 @@ TEST_F(PaletteTest, CrossFadeBlendsForTheTabledNumberOfSteps) {
             lastT = s->fadePos;
             PaletteAnimationStep(s);
             ++steps;
-            ASSERT_EQ(s->current[kGreen][42], 254); // 255 with 255 at every t
+            ASSERT_EQ(s->current[kGreenChannel][42], 254); // 255 with 255 at every t
         }
         EXPECT_EQ(steps, c.steps) << c.step;
         EXPECT_EQ(lastT, c.lastT) << c.step;
@@ -626,16 +626,16 @@ TEST_F(PaletteTest, CrossFadeAtZeroIsThePreviousTableTruncated) {
     s->fadePos = 0;
     s->fadeStep = 8;
     for (int i = 0; i < kPaletteEntries; ++i) {
-        s->previous[kRed][i] = static_cast<BYTE>(i);
-        s->target[kRed][i] = static_cast<BYTE>(255 - i);
+        s->previous[kRedChannel][i] = static_cast<BYTE>(i);
+        s->target[kRedChannel][i] = static_cast<BYTE>(255 - i);
     }
-    std::int32_t counter = s->counter[kRed];
+    std::int32_t counter = s->counter[kRedChannel];
     PaletteAnimationStep(s);
     for (int i = 0; i < kPaletteEntries; ++i)
-        ASSERT_EQ(s->current[kRed][i], i * 255 / 256);
+        ASSERT_EQ(s->current[kRedChannel][i], i * 255 / 256);
     PaletteAnimationStep(s); // t = 8
-    EXPECT_EQ(s->current[kRed][100], (100 * 247 + 155 * 8) >> 8);
-    EXPECT_EQ(s->counter[kRed], counter); // fading does not sample
+    EXPECT_EQ(s->current[kRedChannel][100], (100 * 247 + 155 * 8) >> 8);
+    EXPECT_EQ(s->counter[kRedChannel], counter); // fading does not sample
 }
 
 TEST_F(PaletteTest, PaletteChangeStartsAFadeFromTheShownColours) {
@@ -656,7 +656,7 @@ TEST_F(PaletteTest, PaletteChangeStartsAFadeFromTheShownColours) {
     EXPECT_GT(DrawsSince(seed), 8); // a mode choice and a generation were drawn
     // What shows after the first blend is the previous colours at t = 0.
     for (int i = 0; i < kPaletteEntries; ++i)
-        ASSERT_EQ(s->current[kBlue][i], shown[kBlue][i] * 255 / 256);
+        ASSERT_EQ(s->current[kBlueChannel][i], shown[kBlueChannel][i] * 255 / 256);
 }
 
 TEST_F(PaletteTest, RotationMovesEveryTableTowardLowerIndices) {
@@ -689,24 +689,24 @@ TEST_F(PaletteTest, ScrollingMovesAndSamplesTheLeadingEdge) {
     const struct { int speed; } cases[] = {{3}, {-2}, {1}, {-3}};
     for (auto c : cases) {
         for (int i = 0; i < kPaletteEntries; ++i)
-            s->current[kRed][i] = static_cast<BYTE>(i);
-        s->speed[kRed] = c.speed;
-        s->multiplier[kRed] = 1;
-        s->phase[kRed] = 0;
-        s->counter[kRed] = 10; // samples 10, 11, 12 in the order taken
-        ScrollChannel(s, kRed);
+            s->current[kRedChannel][i] = static_cast<BYTE>(i);
+        s->speed[kRedChannel] = c.speed;
+        s->multiplier[kRedChannel] = 1;
+        s->phase[kRedChannel] = 0;
+        s->counter[kRedChannel] = 10; // samples 10, 11, 12 in the order taken
+        ScrollChannel(s, kRedChannel);
         int n = std::abs(c.speed);
-        EXPECT_EQ(s->counter[kRed], 10 + n) << c.speed;
+        EXPECT_EQ(s->counter[kRedChannel], 10 + n) << c.speed;
         if (c.speed > 0) {
             for (int i = 0; i <= 234 - n; ++i)
-                ASSERT_EQ(s->current[kRed][i], i + n) << c.speed;
+                ASSERT_EQ(s->current[kRedChannel][i], i + n) << c.speed;
             for (int j = 0; j < n; ++j)
-                EXPECT_EQ(s->current[kRed][235 - n + j], 10 + j) << c.speed;
+                EXPECT_EQ(s->current[kRedChannel][235 - n + j], 10 + j) << c.speed;
         } else {
             for (int i = n; i <= 234; ++i)
-                ASSERT_EQ(s->current[kRed][i], i - n) << c.speed;
+                ASSERT_EQ(s->current[kRedChannel][i], i - n) << c.speed;
             for (int j = 0; j < n; ++j)
-                EXPECT_EQ(s->current[kRed][n - 1 - j], 10 + j) << c.speed;
+                EXPECT_EQ(s->current[kRedChannel][n - 1 - j], 10 + j) << c.speed;
         }
     }
 }

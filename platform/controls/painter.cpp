@@ -1,5 +1,5 @@
 // Drawing helpers of the controls.
-#include "platform/controls/paint.h"
+#include "platform/controls/painter.h"
 
 #include "platform/core/window.h"
 
@@ -8,7 +8,7 @@
 
 namespace platform {
 
-Canvas::Canvas(HDC hdc) {
+Painter::Painter(HDC hdc) {
     DeviceContext* dc = FindDeviceContext(hdc);
     if (!dc || !dc->surface) return;
     surface_ = dc->surface;
@@ -21,7 +21,7 @@ Canvas::Canvas(HDC hdc) {
     TouchDeviceContext(*dc);
 }
 
-Canvas::Canvas(Surface* surface, int originX, int originY, RECT clip)
+Painter::Painter(Surface* surface, int originX, int originY, RECT clip)
     : surface_(surface), ox_(originX), oy_(originY) {
     if (!surface_) return;
     surface_->flushPending();
@@ -31,7 +31,7 @@ Canvas::Canvas(Surface* surface, int originX, int originY, RECT clip)
                  std::min<INT16>(clip.bottom, static_cast<INT16>(surface_->height))};
 }
 
-void Canvas::fill(int left, int top, int right, int bottom, std::uint8_t colour) {
+void Painter::fill(int left, int top, int right, int bottom, std::uint8_t colour) {
     if (!surface_) return;
     int l = std::max<int>(left + ox_, clip_.left), t = std::max<int>(top + oy_, clip_.top);
     int r = std::min<int>(right + ox_, clip_.right), b = std::min<int>(bottom + oy_, clip_.bottom);
@@ -40,24 +40,24 @@ void Canvas::fill(int left, int top, int right, int bottom, std::uint8_t colour)
         std::memset(surface_->row(y) + l, colour, static_cast<std::size_t>(r - l));
 }
 
-void Canvas::pixel(int x, int y, std::uint8_t colour) {
+void Painter::pixel(int x, int y, std::uint8_t colour) {
     fill(x, y, x + 1, y + 1, colour);
 }
-void Canvas::hline(int x0, int x1, int y, std::uint8_t colour) {
+void Painter::hline(int x0, int x1, int y, std::uint8_t colour) {
     fill(x0, y, x1, y + 1, colour);
 }
-void Canvas::vline(int x, int y0, int y1, std::uint8_t colour) {
+void Painter::vline(int x, int y0, int y1, std::uint8_t colour) {
     fill(x, y0, x + 1, y1, colour);
 }
 
-void Canvas::frame(const RECT& r, std::uint8_t colour) {
+void Painter::frame(const RECT& r, std::uint8_t colour) {
     hline(r.left, r.right, r.top, colour);
     hline(r.left, r.right, r.bottom - 1, colour);
     vline(r.left, r.top, r.bottom, colour);
     vline(r.right - 1, r.top, r.bottom, colour);
 }
 
-void Canvas::raisedEdge(const RECT& r) {
+void Painter::raisedEdge(const RECT& r) {
     hline(r.left, r.right - 1, r.top, kHighlightColour);
     vline(r.left, r.top, r.bottom - 1, kHighlightColour);
     hline(r.left, r.right, r.bottom - 1, kFrameColour);
@@ -66,7 +66,7 @@ void Canvas::raisedEdge(const RECT& r) {
     vline(r.right - 2, r.top + 1, r.bottom - 1, kShadowColour);
 }
 
-void Canvas::sunkenEdge(const RECT& r) {
+void Painter::sunkenEdge(const RECT& r) {
     hline(r.left, r.right - 1, r.top, kShadowColour);
     vline(r.left, r.top, r.bottom - 1, kShadowColour);
     hline(r.left + 1, r.right - 2, r.top + 1, kFrameColour);
@@ -77,7 +77,15 @@ void Canvas::sunkenEdge(const RECT& r) {
     vline(r.right - 2, r.top + 1, r.bottom - 1, kFaceColour);
 }
 
-void Canvas::dottedFrame(const RECT& r, std::uint8_t colour) {
+void Painter::buttonFace(const RECT& r, bool pressed) {
+    fill(r, kFaceColour);
+    if (pressed)
+        frame(r, kShadowColour);
+    else
+        raisedEdge(r);
+}
+
+void Painter::dottedFrame(const RECT& r, std::uint8_t colour) {
     for (int x = r.left; x < r.right; x += 2) {
         pixel(x, r.top, colour);
         pixel(x, r.bottom - 1, colour);
@@ -88,24 +96,23 @@ void Canvas::dottedFrame(const RECT& r, std::uint8_t colour) {
     }
 }
 
-int Canvas::text(const RECT& box, std::string_view s, UINT format, std::uint8_t colour, bool bold) {
+int Painter::text(const RECT& box, std::string_view s, UINT format, std::uint8_t colour,
+                  bool bold) {
     const FontFace& font = DialogFont(bold);
     auto lines = LayoutText(font, s, box.right - box.left, format);
     if (!surface_) return MetricsOf(font).height * static_cast<int>(lines.size());
-    RECT b{static_cast<INT16>(box.left + ox_), static_cast<INT16>(box.top + oy_),
-           static_cast<INT16>(box.right + ox_), static_cast<INT16>(box.bottom + oy_)};
+    RECT b = Offset(box, ox_, oy_);
     return DrawLaidOutText(*surface_, clip_, font, b, lines, format, colour);
 }
 
-int Canvas::grayText(const RECT& box, std::string_view s, UINT format, bool bold) {
-    RECT shadow{static_cast<INT16>(box.left + 1), static_cast<INT16>(box.top + 1),
-                static_cast<INT16>(box.right + 1), static_cast<INT16>(box.bottom + 1)};
+int Painter::grayText(const RECT& box, std::string_view s, UINT format, bool bold) {
+    RECT shadow = Offset(box, 1, 1);
     text(shadow, s, format, kHighlightColour, bold);
     return text(box, s, format, kGrayTextColour, bold);
 }
 
-void Canvas::pixmap(int x, int y, const char* const* rows, int count, const char* keys,
-                    const std::uint8_t* colours) {
+void Painter::pixmap(int x, int y, const char* const* rows, int count, const char* keys,
+                     const std::uint8_t* colours) {
     for (int r = 0; r < count; ++r)
         for (int c = 0; rows[r][c]; ++c) {
             const char* k = std::strchr(keys, rows[r][c]);

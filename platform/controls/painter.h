@@ -25,14 +25,30 @@ constexpr std::uint8_t kSelectionTextColour = kWhite;
 constexpr std::uint8_t kActiveCaptionColour = kDarkBlue;
 constexpr std::uint8_t kInactiveCaptionColour = kWhite;
 
+// A rectangle of int coordinates narrowed to RECT's 16 bits.
+inline RECT MakeRect(int left, int top, int right, int bottom) {
+    return RECT{static_cast<INT16>(left), static_cast<INT16>(top), static_cast<INT16>(right),
+                static_cast<INT16>(bottom)};
+}
+// r with its edges moved inwards (outwards for negative amounts).
+inline RECT Inset(const RECT& r, int left, int top, int right, int bottom) {
+    return MakeRect(r.left + left, r.top + top, r.right - right, r.bottom - bottom);
+}
+inline RECT Inset(const RECT& r, int dx, int dy) {
+    return Inset(r, dx, dy, dx, dy);
+}
+inline RECT Offset(const RECT& r, int dx, int dy) {
+    return MakeRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+}
+
 // Client coordinates of one window mapped onto its surface.
-class Canvas {
+class Painter {
   public:
-    Canvas() = default;
+    Painter() = default;
     // From a device context of the window (BeginPaint, GetDC).
-    explicit Canvas(HDC hdc);
+    explicit Painter(HDC hdc);
     // The whole surface of a top-level window, for its frame.
-    Canvas(Surface* surface, int originX, int originY, RECT clip);
+    Painter(Surface* surface, int originX, int originY, RECT clip);
 
     bool valid() const { return surface_ != nullptr; }
     void fill(int left, int top, int right, int bottom, std::uint8_t colour);
@@ -46,6 +62,9 @@ class Canvas {
     // Raised (or pressed-in) 3D edge two pixels wide, inside r.
     void raisedEdge(const RECT& r);
     void sunkenEdge(const RECT& r);
+    // The face of a small button (an arrow, a thumb): grey, with a raised
+    // edge, or a plain shadow frame while pressed.
+    void buttonFace(const RECT& r, bool pressed);
     void dottedFrame(const RECT& r, std::uint8_t colour);
     // Draws text laid out in box with DT_* flags; answers the text height.
     int text(const RECT& box, std::string_view s, UINT format, std::uint8_t colour,
@@ -65,6 +84,25 @@ class Canvas {
     Surface* surface_ = nullptr;
     int ox_ = 0, oy_ = 0;
     RECT clip_{};
+};
+
+// One WM_PAINT of a window: BeginPaint when made, EndPaint when it ends, and a
+// painter on the paint DC in between.
+class PaintScope {
+  public:
+    explicit PaintScope(HWND hwnd) : hwnd_(hwnd), hdc_(BeginPaint(hwnd, &ps_)), painter_(hdc_) {}
+    ~PaintScope() { EndPaint(hwnd_, &ps_); }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+
+    Painter& painter() { return painter_; }
+    HDC hdc() const { return hdc_; }
+
+  private:
+    HWND hwnd_;
+    PAINTSTRUCT ps_{};
+    HDC hdc_;
+    Painter painter_;
 };
 
 const FontFace& DialogFont(bool bold = false);

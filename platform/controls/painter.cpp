@@ -12,7 +12,6 @@ Painter::Painter(HDC hdc) {
     DeviceContext* dc = FindDeviceContext(hdc);
     if (!dc || !dc->surface) return;
     surface_ = dc->surface;
-    surface_->flushPending();
     ox_ = dc->originX;
     oy_ = dc->originY;
     clip_ = RECT{std::max<INT16>(dc->clip.left, 0), std::max<INT16>(dc->clip.top, 0),
@@ -24,7 +23,6 @@ Painter::Painter(HDC hdc) {
 Painter::Painter(Surface* surface, int originX, int originY, RECT clip)
     : surface_(surface), ox_(originX), oy_(originY) {
     if (!surface_) return;
-    surface_->flushPending();
     surface_->dirty = true;
     clip_ = RECT{std::max<INT16>(clip.left, 0), std::max<INT16>(clip.top, 0),
                  std::min<INT16>(clip.right, static_cast<INT16>(surface_->width)),

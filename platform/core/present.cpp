@@ -58,14 +58,12 @@ void PresentChangedWindows() {
         }
         Shown& shown = ShownState()[h];
         if (!dirty && shown.ever && shown.paletteVersion == version) continue;
-        host->surface->flushPending();
         Surface& s = *host->surface;
-        const std::uint8_t* pixels = s.pixels.data();
+        const std::uint8_t* pixels = s.pixels().data();
         if (!overlays.empty()) {
             auto& buf = ComposeBuffer();
-            buf = s.pixels;
+            buf = s.pixels();
             for (Window* ov : overlays) {
-                ov->surface->flushPending();
                 const Surface& os = *ov->surface;
                 int ox = ov->rect.left - host->rect.left;
                 int oy = ov->rect.top - host->rect.top;

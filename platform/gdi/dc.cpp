@@ -7,6 +7,7 @@
 #include "platform/gdi/lines.h"
 #include "platform/gdi/objects.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -43,6 +44,24 @@ bool Refresh(DeviceContext& dc) {
     if (!w) {
         dc.surface = nullptr;
         return false;
+    }
+    if (!w->isChild()) {
+        // A top-level window (the saver's, on every line it draws): its own
+        // surface, clipped to its client area while it is shown.
+        dc.surface = w->surface.get();
+        const RECT client = ClientRectOnSurface(w);
+        dc.originX = client.left;
+        dc.originY = client.top;
+        dc.clip = RECT{0, 0, 0, 0};
+        if (w->visible() && dc.surface) {
+            RECT c{std::max<INT16>(client.left, 0), std::max<INT16>(client.top, 0),
+                   std::min<INT16>(client.right, static_cast<INT16>(dc.surface->width)),
+                   std::min<INT16>(client.bottom, static_cast<INT16>(dc.surface->height))};
+            if (c.right >= c.left && c.bottom >= c.top) dc.clip = c;
+        } else if (w->visible()) {
+            dc.clip = client;
+        }
+        return true;
     }
     Window* top = TopLevelOf(w);
     dc.surface = top ? top->surface.get() : nullptr;
@@ -90,10 +109,9 @@ DeviceContext* FindDeviceContext(HDC hdc) {
 }
 
 void TouchDeviceContext(DeviceContext& dc) {
+    // The context was brought up to date by FindDeviceContext in this call:
+    // its surface is its top-level window's.
     if (dc.surface) dc.surface->dirty = true;
-    if (dc.window == 0) return;
-    if (Window* w = FindWindowRecord(dc.window))
-        if (Window* top = TopLevelOf(w)) MarkDirty(top);
 }
 
 std::uint8_t ResolveColour(const DeviceContext& dc, COLORREF colour) {

@@ -17,7 +17,6 @@ void FillClient(DeviceContext& dc, long x0, long y0, long x1, long y1, std::uint
     long top = std::max<long>(y0 + dc.originY, c.top);
     long right = std::min<long>(x1 + dc.originX, c.right);
     long bottom = std::min<long>(y1 + dc.originY, c.bottom);
-    dc.surface->flushPending();
     if (left >= right || top >= bottom) return;
     for (long y = top; y < bottom; ++y)
         std::memset(dc.surface->row(static_cast<int>(y)) + left, colour,
@@ -110,7 +109,6 @@ COLORREF SetPixel(HDC hdc, INT16 x, INT16 y, COLORREF color) {
     long sx = static_cast<long>(x) + dc->originX, sy = static_cast<long>(y) + dc->originY;
     if (sx < c.left || sx >= c.right || sy < c.top || sy >= c.bottom) return kInvalidColour;
     std::uint8_t slot = ResolveColour(*dc, color);
-    dc->surface->flushPending();
     dc->surface->row(static_cast<int>(sy))[sx] = slot;
     TouchDeviceContext(*dc);
     return ColourOfSlot(slot);
@@ -122,7 +120,6 @@ COLORREF GetPixel(HDC hdc, INT16 x, INT16 y) {
     PixelClip c = ClipOf(*dc);
     long sx = static_cast<long>(x) + dc->originX, sy = static_cast<long>(y) + dc->originY;
     if (sx < c.left || sx >= c.right || sy < c.top || sy >= c.bottom) return kInvalidColour;
-    dc->surface->flushPending();
     return ColourOfSlot(dc->surface->row(static_cast<int>(sy))[sx]);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -324,8 +325,9 @@ struct Batch {
     std::vector<WideSegment> segments;
 };
 
-// The batch that wide lines are added to while its surface still holds it.
-std::weak_ptr<Batch> openBatch;
+// The batch that wide lines are added to; it lives while its surface holds
+// it as pending drawing, known there by its address.
+Batch* openBatch = nullptr;
 
 LineStats stats;
 
@@ -367,23 +369,46 @@ void DrawThinLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int
     std::int64_t num = 2 * iFirst * minor + len;
     std::int64_t q = FloorDiv(num, den);
     std::int64_t r = num - q * den;
-    for (std::int64_t i = iFirst; i <= iLast; ++i) {
-        std::int64_t m = m0 + step * i, n = n0 + q;
-        if (n >= nlo && n <= nhi && (!dotted || (i & 1) == 0)) {
-            if (xMajor)
-                s.row(static_cast<int>(n))[m] = colour;
-            else
-                s.row(static_cast<int>(m))[n] = colour;
+    // Walked as an offset into the pixels; the minor coordinate moves by at
+    // most one per step, since |2 minor| <= 2 len.
+    std::uint8_t* px = s.writablePixels().data();
+    const std::int64_t stride = s.width;
+    const std::int64_t majorStride = xMajor ? step : step * stride;
+    const std::int64_t minorStride = xMajor ? stride : 1;
+    std::int64_t m = m0 + step * iFirst, n = n0 + q;
+    std::int64_t at = xMajor ? n * stride + m : m * stride + n;
+    const std::int64_t twice = 2 * minor;
+    const auto span = static_cast<std::uint64_t>(nhi - nlo);
+    auto walk = [&](auto rising, auto dots) {
+        for (std::int64_t i = iFirst; i <= iLast; ++i) {
+            const bool on = !decltype(dots)::value || (i & 1) == 0;
+            if (on && static_cast<std::uint64_t>(n - nlo) <= span) px[at] = colour;
+            at += majorStride;
+            r += twice;
+            if constexpr (decltype(rising)::value) {
+                if (r >= den) {
+                    r -= den;
+                    ++n;
+                    at += minorStride;
+                }
+            } else {
+                if (r < 0) {
+                    r += den;
+                    --n;
+                    at -= minorStride;
+                }
+            }
         }
-        r += 2 * minor;
-        while (r >= den) {
-            r -= den;
-            ++q;
-        }
-        while (r < 0) {
-            r += den;
-            --q;
-        }
+    };
+    if (dotted) {
+        if (minor >= 0)
+            walk(std::true_type{}, std::true_type{});
+        else
+            walk(std::false_type{}, std::true_type{});
+    } else if (minor >= 0) {
+        walk(std::true_type{}, std::false_type{});
+    } else {
+        walk(std::false_type{}, std::false_type{});
     }
 }
 
@@ -602,16 +627,15 @@ void FillWideLines(Surface& s, const PixelClip& clip, const WideSegment* segment
 
 void QueueWideLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int y1,
                    std::uint8_t colour, int width) {
-    std::shared_ptr<Batch> open = openBatch.lock();
     // A batch is filled once it is this long, so that endless drawing with
     // one pen and nothing shown still takes bounded memory.
     constexpr std::size_t kMaxBatch = 1 << 16;
-    if (open && open->surface == &s && s.pending && open->colour == colour &&
-        open->width == width && SameClip(open->clip, clip) && open->segments.size() < kMaxBatch) {
+    Batch* open = openBatch;
+    if (open && s.pendingTag() == open && open->colour == colour && open->width == width &&
+        SameClip(open->clip, clip) && open->segments.size() < kMaxBatch) {
         open->segments.push_back({x0, y0, x1, y1});
         return;
     }
-    s.flushPending();
     auto batch = std::make_shared<Batch>();
     batch->surface = &s;
     batch->clip = clip;
@@ -619,11 +643,13 @@ void QueueWideLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, in
     batch->width = width;
     batch->segments.reserve(1024);
     batch->segments.push_back({x0, y0, x1, y1});
-    openBatch = batch;
-    s.pending = [batch]() {
-        FillWideLines(*batch->surface, batch->clip, batch->segments.data(),
-                      static_cast<int>(batch->segments.size()), batch->colour, batch->width);
-    };
+    s.setPending(
+        [batch]() {
+            FillWideLines(*batch->surface, batch->clip, batch->segments.data(),
+                          static_cast<int>(batch->segments.size()), batch->colour, batch->width);
+        },
+        batch.get());
+    openBatch = batch.get();
 }
 
 } // namespace platform
@@ -652,7 +678,6 @@ BOOL LineTo(HDC hdc, INT16 x, INT16 y) {
     int x0 = from.x + dc->originX, y0 = from.y + dc->originY;
     int x1 = x + dc->originX, y1 = y + dc->originY;
     if (pen->width <= 1) {
-        dc->surface->flushPending();
         // The dashed styles are drawn as dots, one pixel on and one off.
         DrawThinLine(*dc->surface, clip, x0, y0, x1, y1, colour,
                      pen->style >= 1 && pen->style <= 4);

@@ -19,7 +19,7 @@
 // Wide lines are batched: the lines of one pen on one surface are kept and
 // their union is filled row by row, each covered pixel written once, when
 // the pen changes, another drawing call reaches the surface, or the surface
-// is shown or read (Surface::flushPending).
+// is shown or read (every accessor of its pixels writes the batch first).
 #pragma once
 
 #include "platform/gdi/objects.h"

@@ -50,7 +50,6 @@ BOOL TextOut(HDC hdc, INT16 x, INT16 y, LPCSTR text, INT16 length) {
     if (!dc->surface) return TRUE;
     std::string_view run = TextOf(text, length);
     const FontFace& font = FontOf(*dc);
-    dc->surface->flushPending();
     RECT clip = SurfaceClip(*dc);
     int left = dc->originX + x, top = dc->originY + y;
     if (dc->backMode == OPAQUE)
@@ -79,7 +78,6 @@ INT16 DrawText(HDC hdc, LPCSTR text, INT16 length, RECT* rect, UINT format) {
         return static_cast<INT16>(std::min(height, 0x7FFF));
     }
     if (!dc->surface) return static_cast<INT16>(std::min(height, 0x7FFF));
-    dc->surface->flushPending();
     RECT clip = SurfaceClip(*dc);
     RECT box{static_cast<INT16>(rect->left + dc->originX),
              static_cast<INT16>(rect->top + dc->originY),

@@ -214,7 +214,6 @@ int TextWidth(const FontFace& font, std::string_view text) {
 
 int DrawTextRun(Surface& surface, const RECT& clip, const FontFace& font, int x, int top,
                 std::string_view text, std::uint8_t colour) {
-    surface.flushPending();
     int cl = std::max<int>(clip.left, 0), ct = std::max<int>(clip.top, 0);
     int cr = std::min<int>(clip.right, surface.width),
         cb = std::min<int>(clip.bottom, surface.height);

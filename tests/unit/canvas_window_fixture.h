@@ -42,7 +42,7 @@ class CanvasWindowTest : public ::testing::Test {
     }
     int Coloured() {
         int n = 0;
-        for (auto p : Pixels().pixels)
+        for (auto p : Pixels().pixels())
             n += p != 0;
         return n;
     }

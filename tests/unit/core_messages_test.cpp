@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -314,11 +315,11 @@ TEST_F(Core, CloseRequestsGoThroughTheSystemCommand) {
 TEST_F(Core, ShowingAWindowErasesItWithItsClassBrushAndPresentsIt) {
     HWND a = Make(WS_POPUP, 0, 0, 0, 320, 200);
     platform::Window* w = platform::FindWindowRecord(a);
-    std::fill(w->surface->pixels.begin(), w->surface->pixels.end(), platform::kWhite);
+    std::ranges::fill(w->surface->writablePixels(), platform::kWhite);
     g_seen.clear();
     ShowWindow(a, SW_SHOW);
     EXPECT_EQ(Count(a, WM_ERASEBKGND), 1);
-    EXPECT_EQ(w->surface->pixels[0], platform::kBlack);
+    EXPECT_EQ(w->surface->pixels()[0], platform::kBlack);
     // Nothing queued: the loop presents, then waits with no timer.
     backend->onStall([] { PostQuitMessage(0); });
     Loop();

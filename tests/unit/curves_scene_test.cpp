@@ -179,7 +179,7 @@ TEST_F(CurvesScene, ColourWalksUpAndDownThePalette) {
     const platform::DeviceContext* dc = platform::FindDeviceContext(SaverCanvas.dc);
     std::uint8_t entry1 = platform::ResolveColour(*dc, PALETTEINDEX(1));
     ASSERT_GT(Coloured(), 0);
-    for (auto p : Pixels().pixels)
+    for (auto p : Pixels().pixels())
         EXPECT_TRUE(p == 0 || p == entry1);
 
     std::vector<INT16> seen{1};
@@ -232,7 +232,7 @@ TEST_F(CurvesScene, ShortTrailKeepsTheLastFourFrames) {
         CurveSceneTick();
         curve.push_back(Points(CurveScene.points));
     }
-    const std::vector<std::uint8_t> shown = Pixels().pixels;
+    const std::vector<std::uint8_t> shown = Pixels().pixels();
     auto mask = [&](int k) {
         PatBlt(SaverCanvas.dc, 0, 0, kW, kH, BLACKNESS);
         HPEN pen = CreatePen(PS_SOLID, 3, PALETTEINDEX(7));
@@ -240,7 +240,7 @@ TEST_F(CurvesScene, ShortTrailKeepsTheLastFourFrames) {
         RenderCurve(curve[k].data());
         SelectObject(SaverCanvas.dc, GetStockObject(BLACK_PEN));
         DeleteObject(pen);
-        return Pixels().pixels;
+        return Pixels().pixels();
     };
     std::vector<std::vector<std::uint8_t>> frames(41);
     for (int k = 33; k <= 40; ++k)

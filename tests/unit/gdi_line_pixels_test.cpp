@@ -108,7 +108,7 @@ TEST_P(GdiLinePixels, MatchTheirChecksum) {
     ReleaseDC(target, dc);
     platform::Surface& s = *platform::FindWindowRecord(top)->surface;
     s.flushPending();
-    EXPECT_EQ(Fnv(s.pixels), d.checksum) << std::hex << "actual 0x" << Fnv(s.pixels);
+    EXPECT_EQ(Fnv(s.pixels()), d.checksum) << std::hex << "actual 0x" << Fnv(s.pixels());
     DestroyWindow(top);
 }
 

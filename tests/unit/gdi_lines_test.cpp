@@ -210,38 +210,49 @@ TEST(GdiLines, DenseBatchesSkipOnlyWhatIsAlreadyCovered) {
     }
 }
 
-TEST(GdiLines, QueuedLinesAreWrittenWhenTheSurfaceIsFlushed) {
+TEST(GdiLines, QueuedLinesAreWrittenWhenThePixelsAreReached) {
     Surface s(50, 50);
+    WideLineStats() = LineStats{};
     QueueWideLine(s, Whole(s), 5, 5, 40, 40, kInk, 6);
     QueueWideLine(s, Whole(s), 40, 5, 5, 40, kInk, 6);
-    EXPECT_TRUE(Inked(s).empty()) << "nothing is written before the flush";
-    ASSERT_TRUE(static_cast<bool>(s.pending));
-    s.flushPending();
-    auto both = Inked(s);
+    EXPECT_EQ(WideLineStats().fills, 0u) << "nothing is written before the pixels are reached";
+    ASSERT_TRUE(s.hasPending());
+    auto both = Inked(s); // reading the pixels writes the batch first
+    EXPECT_FALSE(s.hasPending());
+    EXPECT_EQ(WideLineStats().fills, 1u);
     Surface t(50, 50);
     WideSegment g[] = {{5, 5, 40, 40}, {40, 5, 5, 40}};
     FillWideLines(t, Whole(t), g, 2, kInk, 6);
     EXPECT_EQ(both, Inked(t));
 
     // Another colour starts a new batch and writes the first one before it.
+    const std::uint64_t fills = WideLineStats().fills;
     QueueWideLine(s, Whole(s), 0, 25, 49, 25, 7, 4);
     QueueWideLine(s, Whole(s), 25, 0, 25, 49, 9, 4);
+    EXPECT_EQ(WideLineStats().fills, fills + 1);
     EXPECT_EQ(s.row(25)[10], 7);
-    s.flushPending();
     EXPECT_EQ(s.row(25)[25], 9) << "the later colour lies over the earlier one";
+
+    // Every way to the pixels writes what is pending: a writable view too.
+    QueueWideLine(s, Whole(s), 0, 3, 49, 3, 11, 2);
+    EXPECT_EQ(s.writablePixels()[3 * 50 + 30], 11);
+    QueueWideLine(s, Whole(s), 0, 45, 49, 45, 12, 2);
+    EXPECT_EQ(s.pixels()[45 * 50 + 30], 12);
 }
 
 TEST(GdiLines, LongBatchesAreFilledAsTheyGo) {
     // Memory stays bounded when one pen draws on and on with nothing shown.
     Surface s(50, 50);
+    WideLineStats() = LineStats{};
     for (int i = 0; i < (1 << 16); ++i)
         QueueWideLine(s, Whole(s), 10, 10, 12, 10, kInk, 3);
-    EXPECT_TRUE(Inked(s).empty());
+    EXPECT_EQ(WideLineStats().fills, 0u);
     QueueWideLine(s, Whole(s), 40, 40, 41, 41, kInk, 3);
-    EXPECT_EQ(s.row(10)[11], kInk) << "the full batch was filled";
-    EXPECT_EQ(s.row(40)[40], 0) << "the new line waits in a new batch";
-    s.flushPending();
+    EXPECT_EQ(WideLineStats().fills, 1u) << "the full batch was filled";
+    EXPECT_TRUE(s.hasPending()) << "the new line waits in a new batch";
+    EXPECT_EQ(s.row(10)[11], kInk);
     EXPECT_EQ(s.row(40)[40], kInk);
+    EXPECT_EQ(WideLineStats().fills, 2u);
 }
 
 TEST(GdiLines, ClipKeepsWideLinesInsideTheRectangle) {

@@ -45,7 +45,7 @@ class GdiObjects : public ::testing::Test {
     std::uint8_t At(int x, int y) { return Pixels(top).row(y)[x]; }
     int Count(std::uint8_t value) {
         int n = 0;
-        for (auto p : Pixels(top).pixels)
+        for (auto p : Pixels(top).pixels())
             n += p == value;
         return n;
     }

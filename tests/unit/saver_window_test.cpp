@@ -70,7 +70,7 @@ class SaverWindowTest : public ::testing::Test, protected test_support::TempWind
     }
     int Coloured(HWND hwnd) {
         int n = 0;
-        for (auto p : Pixels(hwnd).pixels)
+        for (auto p : Pixels(hwnd).pixels())
             n += p != 0;
         return n;
     }
@@ -170,7 +170,7 @@ TEST_F(SaverWindowTest, LaterErasesChangeNothing) {
     HWND hwnd = Start();
     ASSERT_NE(hwnd, 0);
     SendMessage(hwnd, WM_TIMER, 0, 0);
-    const auto pixels = Pixels(hwnd).pixels;
+    const auto pixels = Pixels(hwnd).pixels();
     ASSERT_GT(Coloured(hwnd), 0);
     const SaverCanvasRecord canvas = SaverCanvas;
     const std::uint32_t seed = RandomSeed();
@@ -180,7 +180,7 @@ TEST_F(SaverWindowTest, LaterErasesChangeNothing) {
         EXPECT_EQ(SendMessage(hwnd, WM_ERASEBKGND, SaverCanvas.dc, 0), 0);
     InvalidateRect(hwnd, nullptr, TRUE);
     Drain();
-    EXPECT_EQ(Pixels(hwnd).pixels, pixels) << "no black fill";
+    EXPECT_EQ(Pixels(hwnd).pixels(), pixels) << "no black fill";
     EXPECT_EQ(SaverCanvas.dc, canvas.dc);
     EXPECT_EQ(SaverCanvas.palette, canvas.palette);
     EXPECT_EQ(SaverCanvas.timerMarker, canvas.timerMarker);

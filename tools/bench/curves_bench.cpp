@@ -272,7 +272,7 @@ void BM_HeavyFrameOurs(benchmark::State& state, int penWidth) {
     platform::WideLineStats() = platform::LineStats{};
     DrawOurFrame(saver, penWidth);
     const double written = static_cast<double>(platform::WideLineStats().pixelsWritten);
-    std::vector<std::uint8_t> ours = saver.surface->pixels;
+    std::vector<std::uint8_t> ours = saver.surface->pixels();
     double covered = 0;
     for (auto p : ours)
         covered += p != 0;
@@ -353,7 +353,7 @@ void BM_Present(benchmark::State& state) {
         saver.Tick();
     const int id = platform::FindWindowRecord(saver.hwnd)->backendWindow;
     for (auto _ : state) {
-        saver.backend->present(id, saver.surface->pixels.data(), w, h, w,
+        saver.backend->present(id, saver.surface->pixels().data(), w, h, w,
                                platform::HardwareColours());
         benchmark::ClobberMemory();
     }

@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
         if (!o.gif.empty() && (k + 1) % o.every == 0) {
             platform::Surface* s = ScreenOf(hwnd);
             if (!s) return Error("the saver window went away");
-            if (!gif.addFrame(s->pixels.data(), platform::HardwareColours(), o.period * o.every,
+            if (!gif.addFrame(s->pixels().data(), platform::HardwareColours(), o.period * o.every,
                               &error))
                 return Error(error);
         }
@@ -186,9 +186,10 @@ int main(int argc, char** argv) {
             platform::Surface* s = ScreenOf(hwnd);
             if (!s) return Error("the saver window went away");
             const std::uint32_t* colours = platform::HardwareColours();
-            frame.resize(s->pixels.size());
+            const std::vector<std::uint8_t>& pixels = s->pixels();
+            frame.resize(pixels.size());
             for (std::size_t i = 0; i < frame.size(); ++i)
-                frame[i] = colours[s->pixels[i]];
+                frame[i] = colours[pixels[i]];
         }
         if (!WritePng(o.png, o.width, o.height, frame.data(), &error)) return Error(error);
     }

@@ -70,4 +70,23 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ExpandIndexedTest,
                                            Shape{255, 2, 256, 1024, 1}, Shape{0, 3, 8, 8, 0}),
                          ShapeName);
 
+TEST(ExpandIndexed, RunsOfOneIndexEndExactlyWhereTheyEnd) {
+    // Long runs of one index take a faster way than mixed bytes: a single
+    // different byte anywhere in a run, or a run's end, must still show.
+    Pixel32 table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i].bits = 0x00F00000u + static_cast<unsigned>(i);
+    constexpr int kWidth = 101;
+    for (int odd : {-1, 0, 7, 8, 31, 32, 33, 63, 64, 95, 96, 100}) {
+        std::vector<std::uint8_t> src(kWidth, 5);
+        if (odd >= 0) src[static_cast<std::size_t>(odd)] = 6;
+        std::vector<std::uint32_t> dst(kWidth + 1, 0xDEADBEEFu);
+        ExpandIndexed(src.data(), kWidth, kWidth, 1, table, dst.data(), kWidth * 4);
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(dst[static_cast<std::size_t>(x)], x == odd ? 0x00F00006u : 0x00F00005u)
+                << "odd byte at " << odd << ", pixel " << x;
+        EXPECT_EQ(dst[kWidth], 0xDEADBEEFu) << "nothing past the row";
+    }
+}
+
 } // namespace

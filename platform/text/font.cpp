@@ -3,6 +3,8 @@
 
 #include "platform/core/window.h"
 #include "platform/text/cp1252.h"
+#include "platform/text/font_builtin.h"
+#include "platform/text/font_file.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -12,7 +14,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <sys/stat.h>
 #include <vector>
 
 namespace platform {
@@ -33,24 +34,6 @@ class FontFace {
 };
 
 namespace {
-
-// Debian's places for a sans-serif face with the metrics the dialogs were
-// laid out for, then a common fallback.
-constexpr const char* kRegularPaths[] = {
-    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-};
-constexpr const char* kBoldPaths[] = {
-    "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
-    "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-};
-
-bool IsFile(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 FT_Library Library() {
     static FT_Library library = [] {
@@ -120,23 +103,43 @@ void LoadGlyphs(FontFace& font, FT_Face face, bool synthBold) {
     }
 }
 
-// Without any font file the dialogs still lay out and work; text is drawn
-// as plain boxes so that it remains visible where it is.
-void FallbackGlyphs(FontFace& font) {
-    for (int c = 33; c < 256; ++c) {
+// Without a usable font file the dialogs are drawn in the built-in face,
+// each of its pixels a square of scale pixels, so that they stay readable.
+// A character it lacks is a box.
+void BuiltinGlyphs(FontFace& font, int pixelHeight, bool bold) {
+    const int scale = std::max(1, pixelHeight / kDialogFontPixels);
+    const int extra = bold ? 1 : 0;
+    for (int c = 32; c < 256; ++c) {
         Glyph& g = font.glyphs[c];
-        g.advance = 6;
-        g.left = 1;
-        g.top = 8;
-        g.width = 4;
-        g.rows = 8;
-        g.bits.assign(32, 0);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 4; ++x)
-                if (y == 0 || y == 7 || x == 0 || x == 3) g.bits[y * 4 + x] = 1;
+        BuiltinGlyphRows rows{};
+        bool known = BuiltinGlyph(static_cast<BYTE>(c), &rows);
+        if (!known) {
+            rows.fill(0);
+            for (int y = 0; y < kBuiltinAboveBaseline; ++y)
+                rows[y] = y == 0 || y == kBuiltinAboveBaseline - 1 ? 0x1F : 0x11;
+        }
+        // Proportional: each glyph as wide as its ink and one blank column.
+        int first = kBuiltinColumns, last = -1;
+        for (std::uint8_t r : rows)
+            for (int x = 0; x < kBuiltinColumns; ++x)
+                if ((r >> (kBuiltinColumns - 1 - x)) & 1) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        if (last < 0) first = 0, last = 1; // a blank: the width of a narrow letter
+        g.advance = (last - first + 2) * scale + extra;
+        g.left = -first * scale;
+        g.top = kBuiltinAboveBaseline * scale;
+        g.width = kBuiltinColumns * scale + extra;
+        g.rows = kBuiltinRows * scale;
+        g.bits.assign(static_cast<std::size_t>(g.width) * g.rows, 0);
+        for (int y = 0; y < g.rows; ++y)
+            for (int x = 0; x < kBuiltinColumns * scale; ++x) {
+                if (!((rows[y / scale] >> (kBuiltinColumns - 1 - x / scale)) & 1)) continue;
+                g.bits[static_cast<std::size_t>(y) * g.width + x] = 1;
+                if (bold) g.bits[static_cast<std::size_t>(y) * g.width + x + 1] = 1;
+            }
     }
-    font.glyphs[32].advance = 3;
-    font.glyphs[0xA0].advance = 3;
 }
 
 std::unique_ptr<FontFace> MakeFont(int pixelHeight, bool bold) {
@@ -146,7 +149,7 @@ std::unique_ptr<FontFace> MakeFont(int pixelHeight, bool bold) {
     bool synthBold = false;
     if (path.empty() && bold) {
         path = FontFilePath(false);
-        synthBold = true;
+        synthBold = !path.empty();
     }
     FT_Face face = nullptr;
     if (!path.empty() && Library() && FT_New_Face(Library(), path.c_str(), 0, &face) == 0 &&
@@ -162,7 +165,7 @@ std::unique_ptr<FontFace> MakeFont(int pixelHeight, bool bold) {
         font->metrics.ascent = pixelHeight * 10 / 11;
         font->metrics.descent = std::max(1, pixelHeight * 3 / 11);
         font->metrics.height = font->metrics.ascent + font->metrics.descent;
-        FallbackGlyphs(*font);
+        BuiltinGlyphs(*font, pixelHeight, bold);
     }
     if (face) FT_Done_Face(face);
     int sum = 0;
@@ -180,13 +183,8 @@ std::map<std::pair<int, bool>, std::unique_ptr<FontFace>>& Cache() {
 } // namespace
 
 std::string FontFilePath(bool bold) {
-    if (const char* env = std::getenv("DUD_FONT"); env && *env) {
-        // A named face stands for both weights; bold is drawn from it.
-        return bold ? std::string() : (IsFile(env) ? std::string(env) : std::string());
-    }
-    for (const char* p : bold ? kBoldPaths : kRegularPaths)
-        if (IsFile(p)) return p;
-    return {};
+    const FontFiles& files = DialogFontFiles();
+    return bold ? files.bold : files.regular;
 }
 
 const FontFace& GetFont(int pixelHeight, bool bold) {

@@ -39,8 +39,9 @@ int TextWidth(const FontFace& font, std::string_view text);
 int DrawTextRun(Surface& surface, const RECT& clip, const FontFace& font, int x, int top,
                 std::string_view text, std::uint8_t colour);
 
-// The file that the regular (or bold) face comes from; empty when none was
-// found. DUD_FONT names a file to use instead of the fixed list of places.
+// The file that the regular (or bold) face comes from (see font_file.h);
+// empty when there is none: bold is then drawn from the regular face, and
+// without a regular file the built-in face draws.
 std::string FontFilePath(bool bold);
 
 // Dialog base units of the dialog font: a dialog unit is baseX / 4 pixels

@@ -178,7 +178,8 @@ class DebianPackage(InstalledTree, unittest.TestCase):
 
     def test_the_dependencies_are_the_runtime_libraries_and_the_font(self):
         depends = {d.strip().split(" ")[0] for d in self.field("Depends").split(",")}
-        for needed in ("libc6", "libstdc++6", "libsdl2-2.0-0", "libfreetype6", "fonts-liberation2"):
+        for needed in ("libc6", "libstdc++6", "libsdl2-2.0-0", "libfreetype6", "libfontconfig1",
+                       "fonts-liberation2"):
             self.assertIn(needed, depends)
         for name in depends:
             self.assertFalse(name.endswith("-dev"), name)

@@ -137,6 +137,9 @@ void RewriteSelections(HWND dialog) {
     LRESULT count = SendMessage(list, CB_GETCOUNT, 0, 0);
     if (count < 0) count = 0;
     if (count > MAX_ENTRIES) count = MAX_ENTRIES;
+    // One replace of the file for the whole list: a crash in the middle
+    // leaves the old list or the new one, never a part of it.
+    BeginProfileTransaction(FrameStrings.iniFile);
     for (int n = 0; n <= count; ++n) {
         char key[16];
         SelectionKey(key, n);
@@ -149,6 +152,7 @@ void RewriteSelections(HWND dialog) {
         SelectionKey(key, i);
         WritePrivateProfileString(FrameStrings.saverSection, key, text, FrameStrings.iniFile);
     }
+    CommitProfileTransaction();
 }
 
 void ApplySelection(HWND dialog) {

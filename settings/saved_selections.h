@@ -22,7 +22,8 @@ void ComposeSelection(HWND dialog);
 // Removes the first entry that begins with the list's edit text, compared
 // without regard to case. An empty edit text removes nothing.
 void DeleteSelection(HWND dialog);
-// Stores the list as SAVED_0 ... SAVED_(n-1) and deletes SAVED_n.
+// Stores the list as SAVED_0 ... SAVED_(n-1) and deletes SAVED_n, as one
+// replace of the file.
 void RewriteSelections(HWND dialog);
 // Puts the values of the list's current entry into the dialog's controls;
 // with no current entry nothing changes.

@@ -43,6 +43,8 @@ void WriteSettingValue(LPCSTR fileName, LPCSTR sectionName, LPCSTR keyName, WORD
 void SaveSaverSettings() {
     LPCSTR file = FrameStrings.iniFile;
     LPCSTR section = FrameStrings.saverSection;
+    // All eight in one replace of the file: never a mix of old and new.
+    BeginProfileTransaction(file);
     WriteSettingValue(file, section, "Beziers", static_cast<WORD>(SaverSettings.Beziers));
     WriteSettingValue(file, section, "Symetry", static_cast<WORD>(SaverSettings.Symetry));
     WriteSettingValue(file, section, "TailLength", static_cast<WORD>(SaverSettings.TailLength));
@@ -52,6 +54,7 @@ void SaveSaverSettings() {
     WriteSettingValue(file, section, FrameStrings.protectionKey,
                       static_cast<WORD>(SaverSettings.PWProtected));
     WriteSettingValue(file, section, "Shifted", static_cast<WORD>(SaverSettings.Shifted));
+    CommitProfileTransaction();
 }
 
 void ClampSaverSettings(SaverSettingsRecord* s) {

@@ -34,7 +34,7 @@ void ReadSaverSettings();
 void WriteSettingValue(LPCSTR fileName, LPCSTR sectionName, LPCSTR keyName, WORD value);
 
 // Writes all eight settings of SaverSettings, in the order the setup dialog
-// saves them (Effect before Tweak).
+// saves them (Effect before Tweak), as one replace of the file.
 void SaveSaverSettings();
 
 // Brings every field into the range the setup dialog allows, so that a

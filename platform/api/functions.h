@@ -121,6 +121,12 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT16 defaultValue, LPCSTR
 INT16 GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer,
                               INT16 capacity, LPCSTR file);
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR file);
+// Several writes as one replace of the file: from Begin on, the writes to
+// that file are queued (answering whether the change is acceptable) and
+// Commit makes them all at once under the file's lock, answering whether the
+// file now holds them. Reads meanwhile see the file as it is.
+BOOL BeginProfileTransaction(LPCSTR file);
+BOOL CommitProfileTransaction();
 
 // ---- drawing (platform/gdi) ----
 HDC GetDC(HWND hwnd);

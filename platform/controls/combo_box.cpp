@@ -144,12 +144,16 @@ LRESULT AddEntry(ComboData& d, DWORD style, const char* text, int at) {
     } else if (style & CBS_SORT) {
         // After every entry that is not greater, so equal texts keep the
         // order in which they came.
+        // A text not less than the last entry goes at the end at once: a
+        // list loaded in its own order costs no search per entry.
         index = d.entries.size();
-        for (std::size_t i = 0; i < d.entries.size(); ++i)
-            if (CompareNoCase(s, d.entries[i]) < 0) {
-                index = i;
-                break;
-            }
+        if (!d.entries.empty() && CompareNoCase(s, d.entries.back()) < 0) {
+            for (std::size_t i = 0; i < d.entries.size(); ++i)
+                if (CompareNoCase(s, d.entries[i]) < 0) {
+                    index = i;
+                    break;
+                }
+        }
     } else {
         index = d.entries.size();
     }

@@ -11,12 +11,24 @@
 // How they write: only the changed line (or one added line at the end of its
 // section, or a new section at the end of the file) differs; the file's line
 // endings and a missing final newline stay. Deleting a key removes every line
-// of it in its section, so that it reads as absent afterwards. Names or texts that would break
+// of it in its section, so that it reads as absent afterwards; deleting a
+// section removes every section of that name. Names or texts that would break
 // the line ("\n", "\r", "=" or "]" in a name) are refused, and so are writes
 // to a file that the caller may not write to (a read-only file).
+//
+// How a write reaches the file: under an advisory lock beside it
+// (".control.ini.lock"), the file is read once, changed in memory and
+// replaced by a temporary written beside it, flushed and renamed over it, so
+// that concurrent writers lose nothing and the file is always the whole old
+// or the whole new state. A write through a symbolic link changes the link's
+// target; owner, group and mode stay. A file that cannot be written costs
+// one line on stderr and the call's failure value.
 #pragma once
 
+#include <ctime>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -45,10 +57,38 @@ enum class ProfileStage {
     TempCreated, // the temporary file exists, empty
     HalfWritten, // half of the new contents are in it
     Written,     // all of them, not yet flushed
-    Synced,      // flushed, not yet renamed
+    Synced,      // flushed, not yet named
+    Linked,      // named beside the file, not yet renamed over it
     Renamed,     // the new file is in place
 };
 // Called at each stage of every replace; null switches it off.
 void SetProfileStageHook(void (*hook)(ProfileStage stage));
+
+// Several changes to one profile file made as one: at Commit the file is
+// read once under its lock, the changes are applied in memory in the order
+// given, and the result replaces the file once. Each change means what
+// WritePrivateProfileString with the same arguments means.
+class ProfileTransaction {
+  public:
+    explicit ProfileTransaction(const char* file);
+    // Queues a change: text null deletes the key, key null the section.
+    // False, with nothing queued, for a change that the call would refuse.
+    bool Write(const char* section, const char* key, const char* text);
+    // TRUE's meaning as the call gives it: the file holds every change.
+    bool Commit();
+
+  private:
+    struct Change {
+        std::string section;
+        std::optional<std::string> key, text;
+    };
+    std::string file_;
+    std::vector<Change> changes_;
+};
+
+// For tests of the read cache: the clock that tells whether a file's times
+// have settled (null for the real clock), and how many parses reads took.
+void SetProfileCacheClock(timespec (*now)());
+unsigned long ProfileParseCount();
 
 } // namespace platform

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -52,11 +53,14 @@ void WriteBytes(const std::string& path, const std::string& data) {
     out << data;
 }
 
+// What a directory holds besides the lock file that writes take beside the
+// settings file.
 std::vector<std::string> DirectoryEntries(const std::string& dir) {
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != ".." &&
+                std::string(e->d_name) != ".control.ini.lock")
                 names.push_back(e->d_name);
         closedir(d);
     }
@@ -230,6 +234,17 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"DeleteAbsentKeyChangesNothing", "[a]\nk=1", "a", "q", nullptr, "[a]\nk=1"},
         WriteCase{"DeleteSection", "[a]\nk=1\n[b]\nx=2\n[c]\n", "B", nullptr, nullptr,
                   "[a]\nk=1\n[c]\n"},
+        // Only the key's own bytes go: the blank line before it stays.
+        WriteCase{"DeleteLastKeyKeepsTheBlankLineBeforeIt", "[a]\n\nk=1", "a", "k", nullptr,
+                  "[a]\n\n"},
+        WriteCase{"DeleteLastKeyKeepsTheBlankLineBeforeItCrlf", "[a]\r\nj=2\r\n\r\nk=1", "a", "k",
+                  nullptr, "[a]\r\nj=2\r\n\r\n"},
+        // Every section of the name goes, so none of its keys reads on.
+        WriteCase{"DeleteSectionTakesItsDuplicates", "[a]\nk=1\n[a]\nk=2", "a", nullptr, nullptr,
+                  ""},
+        WriteCase{"DeleteSectionTakesItsDuplicatesAmongOthers",
+                  "; top\n[a]\nk=1\n[b]\nx=1\n[ A ]\nk=2\n;tail\n[c]\n", "a", nullptr, nullptr,
+                  "; top\n[b]\nx=1\n[c]\n"},
         WriteCase{"ByteOrderMarkKept", "\xEF\xBB\xBF[a]\r\nk=1\r\n", "a", "k", "2",
                   "\xEF\xBB\xBF[a]\r\nk=2\r\n"},
         WriteCase{"SameValueChangesNothing", "[a]\r\nk = 1", "a", "k", "1", "[a]\r\nk = 1"}),
@@ -268,6 +283,48 @@ TEST_F(ProfileTest, WritesThroughASymbolicLink) {
     ASSERT_EQ(lstat(iniPath().c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadBytes(target), "[a]\nk=2\n");
+}
+
+// A link whose target does not exist yet, or that is reached through other
+// links, still leads the write to the target; a loop is refused.
+TEST_F(ProfileTest, DanglingAndChainedLinksLeadTheWriteToTheirTarget) {
+    const std::string target = path() + "/sub/real.ini";
+    ASSERT_EQ(mkdir((path() + "/sub").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("sub/middle.ini", iniPath().c_str()), 0); // relative, to another link
+    ASSERT_EQ(symlink(target.c_str(), (path() + "/sub/middle.ini").c_str()), 0);
+    ASSERT_EQ(WritePrivateProfileString("a", "k", "1", "control.ini"), TRUE);
+    struct stat st;
+    ASSERT_EQ(lstat(iniPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat((path() + "/sub/middle.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadBytes(target), "[a]\nk=1\n");
+    EXPECT_EQ(GetPrivateProfileInt("a", "k", 0, "control.ini"), 1u);
+
+    ASSERT_EQ(unlink(iniPath().c_str()), 0);
+    ASSERT_EQ(symlink("control.ini", iniPath().c_str()), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WritePrivateProfileString("a", "k", "2", "control.ini"), FALSE);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// The superuser writing a user's file leaves it that user's, with its mode.
+TEST_F(ProfileTest, OwnerGroupAndModeStayWhenTheSuperuserWrites) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs the superuser";
+    WriteBytes(iniPath(), "[a]\nk=1\n");
+    ASSERT_EQ(chown(iniPath().c_str(), 1234, 1234), 0);
+    ASSERT_EQ(chmod(iniPath().c_str(), 0640), 0);
+    ASSERT_EQ(WritePrivateProfileString("a", "k", "2", "control.ini"), TRUE);
+    struct stat st;
+    ASSERT_EQ(stat(iniPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 1234u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadBytes(iniPath()), "[a]\nk=2\n");
 }
 
 TEST_F(ProfileTest, NonRegularFileIsNeitherReadNorReplaced) {

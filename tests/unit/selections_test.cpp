@@ -13,6 +13,7 @@
 #include "frame/frame_strings.h"
 #include "platform/backend/headless.h"
 #include "platform/platform.h"
+#include "platform/profile/profile.h"
 #include "settings/saved_selections.h"
 #include "settings/setup_dialog.h"
 #include "setup_dialog_fixture.h"
@@ -155,6 +156,45 @@ TEST_F(SelectionsTest, SavingTheDefaultsGivesTheBuiltInTextAndStoresTheWholeList
     expected.insert(expected.begin(), "Default ..... [1,10,100,12,15,1,4]");
     EXPECT_EQ(expected, shown);
     EXPECT_EQ(expected, storedSelections());
+}
+
+int g_replaces = 0;
+
+// Each button rewrites the whole stored list, and does it with one replace
+// of the file, however long the list.
+TEST_F(SelectionsTest, SaveAndDeleteEachReplaceTheFileOnce) {
+    std::string ini = "; kept\n[ScreenSaver.Bez]\nBeziers=3\n";
+    Strings before;
+    for (int i = 0; i < 41; ++i) {
+        char text[64];
+        wsprintf(text, "Sel%02d ..... [1,10,100,12,15,1,4]", i);
+        before.emplace_back(text);
+        ini += "SAVED_" + std::to_string(i) + "=" + text + "\n";
+    }
+    writeIni(ini + "[ScreenSaver]\nPassword=X\n");
+    g_replaces = 0;
+    platform::SetProfileStageHook([](platform::ProfileStage stage) {
+        if (stage == platform::ProfileStage::Renamed) ++g_replaces;
+    });
+    int afterSave = 0;
+    runDialog({[&](HWND d) {
+                   SetEditText(d, "Zed");
+                   Command(d, IDC_SAVE_SELECTION);
+                   afterSave = g_replaces;
+               },
+               [&](HWND d) {
+                   SetEditText(d, "sel00");
+                   Command(d, IDC_DELETE_SELECTION);
+               }});
+    platform::SetProfileStageHook(nullptr);
+    EXPECT_EQ(afterSave, 1);
+    EXPECT_EQ(g_replaces, 2);
+    Strings expected(before.begin() + 1, before.end());
+    expected.push_back("Zed ..... [3,10,100,12,15,1,4]");
+    EXPECT_EQ(expected, storedSelections());
+    const std::string now = readIni();
+    EXPECT_EQ(now.rfind("; kept\n[ScreenSaver.Bez]\nBeziers=3\nSAVED_0=", 0), 0u) << now;
+    EXPECT_NE(now.find("\n[ScreenSaver]\nPassword=X\n"), std::string::npos) << now;
 }
 
 TEST_F(SelectionsTest, ComposeTakesBarsAndButtonsNotBoxes) {

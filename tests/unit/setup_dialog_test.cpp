@@ -12,6 +12,7 @@
 #include "frame/frame_strings.h"
 #include "platform/backend/headless.h"
 #include "platform/platform.h"
+#include "platform/profile/profile.h"
 #include "settings/setup_dialog.h"
 #include "setup_dialog_fixture.h"
 
@@ -85,6 +86,24 @@ TEST_F(SetupDialogTest, EnterOnAFreshFileWritesTheEightDefaultsInOrder) {
     EXPECT_EQ(TRUE, result);
     EXPECT_EQ((Strings{"Beziers=1", "Symetry=10", "TailLength=100", "PenWidth=12", "Effect=4",
                        "Tweak=15", "PWProtected=0", "Shifted=1"}),
+              sectionLines("ScreenSaver.Bez"));
+}
+
+// OK stores all eight settings with one replace of the file, so that the
+// file never holds some old settings and some new.
+TEST_F(SetupDialogTest, OkReplacesTheFileOnce) {
+    writeIni("[ScreenSaver.Bez]\r\nBeziers=7\r\nShifted=0\r\nSAVED_0=a ..... [1,1,1,1,1,1,1]\r\n");
+    static int replaces;
+    replaces = 0;
+    platform::SetProfileStageHook([](platform::ProfileStage stage) {
+        if (stage == platform::ProfileStage::Renamed) ++replaces;
+    });
+    INT16 result = runDialog({[&](HWND d) { Command(d, IDOK); }});
+    platform::SetProfileStageHook(nullptr);
+    EXPECT_EQ(TRUE, result);
+    EXPECT_EQ(replaces, 1);
+    EXPECT_EQ((Strings{"Beziers=7", "Shifted=0", "SAVED_0=a ..... [1,1,1,1,1,1,1]", "Symetry=10",
+                       "TailLength=100", "PenWidth=12", "Effect=4", "Tweak=15", "PWProtected=0"}),
               sectionLines("ScreenSaver.Bez"));
 }
 

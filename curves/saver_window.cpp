@@ -10,6 +10,7 @@
 #include "frame/saver_default_proc.h"
 #include "palette/palette_state.h"
 #include "settings/saver_settings.h"
+#include "settings/settings_overrides.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ void SetUpDrawing(HWND hwnd) {
     BlackFill();
     LoadFrameStrings();
     ReadSaverSettings();
-    // A hand-edited file could hold values the drawing cannot take.
+    ApplySaverSettingsOverrides(&SaverSettings);
+    // A hand-edited file or an option could hold values the drawing cannot take.
     ClampSaverSettings(&SaverSettings);
     SaverCanvas.palette = CreatePaletteState(SaverCanvas.dc);
     StartCurveScene();

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr UINT kSaverClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
-constexpr LPCSTR kSaverClassName = "WindowsScreenSaverClass";
 
 // The pen extension's registration entry: (flags, register).
 using RegisterPenAppProc = void (*)(WORD flags, BOOL doRegister);
@@ -49,10 +48,10 @@ WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance) {
     wc.hCursor = 0;
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszMenuName = nullptr;
-    wc.lpszClassName = kSaverClassName;
+    wc.lpszClassName = SAVER_CLASS_NAME;
     if (RegisterClass(&wc) == 0) return 0;
 
-    SaverWindow = CreateWindowEx(WS_EX_TOPMOST, kSaverClassName, "", WS_POPUP | WS_VISIBLE, 0, 0,
+    SaverWindow = CreateWindowEx(WS_EX_TOPMOST, SAVER_CLASS_NAME, "", WS_POPUP | WS_VISIBLE, 0, 0,
                                  GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0,
                                  instance, nullptr);
     return SaverWindow != 0 ? 1 : 0;

@@ -13,6 +13,9 @@ INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandL
 // "s", without regard to case).
 bool IsSaverCommandLine(LPCSTR commandLine);
 
+// The saver window's class, registered by CreateSaverWindow.
+inline constexpr char SAVER_CLASS_NAME[] = "WindowsScreenSaverClass";
+
 // Registers the saver window class and creates the full-screen topmost
 // window; nonzero when the saver window exists. Refuses at once when a
 // previous instance runs.

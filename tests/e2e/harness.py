@@ -40,6 +40,7 @@ XServer(width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR)
         None removes that variable).
     run_dud(*args, env=None, windir=None, binary=None) -> DudProcess
         Starts DUD_BIN (or binary) with the arguments; env extras as in env().
+    kill_server(): kills the X server with SIGKILL, as a crash would.
     xdotool(*args, check=True, timeout=10) -> str: one xdotool run, its stdout.
     key(*keys), keydown(key), keyup(key): X key names ("a", "Escape",
         "shift", "alt+F4").
@@ -537,6 +538,18 @@ class XServer:
         r = subprocess.run(["xdotool", "getmouselocation"], env=self.env(),
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return r.returncode == 0
+
+    def kill_server(self):
+        """Kills the X server at once (SIGKILL), as a crash would; the
+        programs started here stay as they are."""
+        if self._server is not None:
+            self._server.kill()
+            self._server.wait()
+            if self._server in _LIVE:
+                _LIVE.remove(self._server)
+            self._server = None
+        if self._xlib is not None:
+            self._xlib = None  # its connection died with the server
 
     def stop(self):
         for p in self._procs:

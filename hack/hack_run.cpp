@@ -1,0 +1,19 @@
+#include "hack/hack_run.h"
+
+#include "curves/saver_window.h"
+#include "frame/entry.h"
+#include "frame/saver_default_proc.h"
+
+INT16 RunHackSaver(HINSTANCE instance, const std::function<bool()>& runAgain) {
+    for (;;) {
+        // No previous instance: a host runs as many savers as it has windows,
+        // and the instance lock belongs to `dud /s` alone.
+        INT16 code = SaverEntry(instance, 0, "/s", SW_SHOWNORMAL);
+        if (!runAgain || !runAgain()) return code;
+        // The next window starts as the first did: its class registered
+        // anew, its drawing not yet set up, no pointer reference.
+        UnregisterClass(SAVER_CLASS_NAME, instance);
+        ResetSaverWindow();
+        ResetSaverDefaultProc();
+    }
+}

@@ -1,0 +1,420 @@
+// The X11 host backend:
+// - opens the window it is given, the root window, or a resizable window of
+//   its own with a title and a close button;
+// - follows that window through StructureNotify: a new size starts the
+//   scene again (once the size has settled), its destruction ends the saver
+//   with one line on stderr;
+// - shows the scene at the window's size, or drawn larger and shrunk when
+//   the window is a small preview (scene_scale.h);
+// - delivers no input and reports the pointer far from every corner, so the
+//   saver neither ends on input nor refuses to start; takes no grab;
+// - SIGTERM and SIGINT end the saver at once (exit code 0, whatever the
+//   display does), SIGUSR1 starts a fresh scene;
+// - a lost X connection ends the process with one line, never a spin.
+#include "platform/backend/x11host/x11_host_backend.h"
+
+#include "platform/backend/expand_indexed.h"
+#include "platform/backend/x11host/scene_scale.h"
+#include "platform/backend/x11host/x11_host_image.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// A size the window holds this long is the one the scene restarts at, so a
+// window dragged to a new size starts the scene once, not at every step.
+constexpr std::uint32_t kResizeSettleMs = 150;
+// After SIGTERM or SIGINT the process ends within this time even when the
+// display has stopped answering.
+constexpr unsigned kSignalGraceSeconds = 1;
+// The only backend window there is: the target.
+constexpr int kTargetId = 1;
+
+int g_wakePipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_quitSignal = 0;
+volatile std::sig_atomic_t g_restartSignal = 0;
+
+// Set from the X error handler: what the handler saw of our target.
+Window g_target = 0;
+bool g_targetGone = false;
+int g_shmMajor = -1;
+char g_programName[64] = "dud-hack";
+
+void Wake() {
+    int saved = errno;
+    if (g_wakePipe[1] >= 0) {
+        [[maybe_unused]] ssize_t n = write(g_wakePipe[1], "!", 1);
+    }
+    errno = saved;
+}
+
+extern "C" void OnQuitSignal(int) {
+    g_quitSignal = 1;
+    alarm(kSignalGraceSeconds);
+    Wake();
+}
+
+extern "C" void OnGraceOver(int) {
+    _exit(0);
+}
+
+extern "C" void OnRestartSignal(int) {
+    g_restartSignal = 1;
+    Wake();
+}
+
+extern "C" int OnXError(Display*, XErrorEvent* e) {
+    if ((e->error_code == BadWindow || e->error_code == BadDrawable) && e->resourceid == g_target)
+        g_targetGone = true;
+    if (g_shmMajor >= 0 && e->request_code == g_shmMajor) g_x11HostShmFailed = true;
+    return 0;
+}
+
+extern "C" int OnXIOError(Display*) {
+    // Xlib ends the process if this returns; say why first, once.
+    dprintf(STDERR_FILENO, "%s: lost the connection to the X server\n", g_programName);
+    _exit(1);
+}
+
+void InstallSignals() {
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = OnQuitSignal;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sa.sa_handler = OnRestartSignal;
+    sigaction(SIGUSR1, &sa, nullptr);
+    sa.sa_handler = OnGraceOver;
+    sigaction(SIGALRM, &sa, nullptr);
+    // A broken connection is reported by the IO error handler, not by a
+    // silent death on SIGPIPE.
+    sa.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &sa, nullptr);
+}
+
+std::uint32_t MonotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+                                      static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u);
+}
+
+std::string Hex(unsigned long id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+class Host final : public X11HostBackend {
+  public:
+    Host(Display* d, const X11HostSpec& spec) : display_(d), spec_(spec) {}
+    ~Host() override {
+        image_.reset();
+        if (gc_) XFreeGC(display_, gc_);
+        if (own_) XDestroyWindow(display_, window_);
+        XCloseDisplay(display_);
+    }
+
+    bool open(std::string* error);
+
+    int screenWidth() const override { return sceneWidth_; }
+    int screenHeight() const override { return sceneHeight_; }
+    std::uint32_t ticks() override { return MonotonicMs(); }
+
+    int createWindow(const BackendWindowSpec&) override {
+        attached_ = true;
+        return kTargetId;
+    }
+    void destroyWindow(int) override { attached_ = false; }
+    void moveWindow(int, int, int, int, int) override {}
+    void setTitle(int, const std::string&) override {}
+    void showWindow(int, bool) override {}
+    void raiseWindow(int) override {}
+    void grabInput(int, bool) override {}
+    void present(int window, const std::uint8_t* pixels, int width, int height, int pitch,
+                 const std::uint32_t* colours) override;
+    // Far from the bottom-right corner whatever the size: the corner test
+    // is the host's business, and a pointer that never moves never ends the
+    // saver.
+    void getCursorPos(int* x, int* y) override { *x = *y = 0; }
+    void setCursorPos(int, int) override {}
+    void showCursor(bool) override {}
+    bool pollEvent(BackendEvent* event) override;
+    void waitEvent(std::uint32_t untilTick, bool waitForever) override;
+
+    bool takeRestart() override;
+    bool lost() const override { return lost_; }
+
+  private:
+    void chooseScene();
+    bool endWith(BackendEvent* event, bool restart);
+    void loseWindow(const char* how);
+    bool handle(const XEvent& xe, BackendEvent* event);
+
+    Display* display_;
+    X11HostSpec spec_;
+    Window window_ = 0;
+    bool own_ = false;
+    GC gc_ = nullptr;
+    Atom deleteWindow_ = 0;
+    int depth_ = 24;
+    std::unique_ptr<HostImage> image_;
+    int windowWidth_ = 1, windowHeight_ = 1;
+    int screenW_ = 1, screenH_ = 1;
+    int factor_ = 1;
+    int sceneWidth_ = 1, sceneHeight_ = 1;
+    bool attached_ = false;
+    bool ending_ = false;  // a Quit has been delivered for this run
+    bool restart_ = false; // ... and it was for a restart
+    bool lost_ = false;
+    bool resizePending_ = false;
+    std::uint32_t resizeAt_ = 0;
+    std::vector<std::uint32_t> rowBuffer_;
+    BoxShrinker shrinker_;
+};
+
+bool Host::open(std::string* error) {
+    const int screen = DefaultScreen(display_);
+    if (spec_.target == X11HostSpec::Target::GivenWindow) {
+        window_ = spec_.window;
+    } else if (spec_.target == X11HostSpec::Target::Root) {
+        window_ = RootWindow(display_, screen);
+    } else {
+        int w = std::max(DisplayWidth(display_, screen) / 2, 64);
+        int h = std::max(DisplayHeight(display_, screen) / 2, 48);
+        XSetWindowAttributes a{};
+        a.background_pixel = BlackPixel(display_, screen);
+        window_ = XCreateWindow(display_, RootWindow(display_, screen), 0, 0,
+                                static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
+                                CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &a);
+        own_ = true;
+        XStoreName(display_, window_, spec_.title.c_str());
+        Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+        XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False), utf8, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(spec_.title.data()),
+                        static_cast<int>(spec_.title.size()));
+        long pid = static_cast<long>(getpid());
+        XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+        XClassHint cls{const_cast<char*>("dud-hack"), const_cast<char*>("Dud-hack")};
+        XSetClassHint(display_, window_, &cls);
+        deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(display_, window_, &deleteWindow_, 1);
+    }
+    g_target = window_;
+    g_targetGone = false;
+
+    // Before the attributes are read: a resize or destruction from then on
+    // is seen.
+    XSelectInput(display_, window_, StructureNotifyMask | ExposureMask);
+    XWindowAttributes attrs{};
+    if (!XGetWindowAttributes(display_, window_, &attrs) || g_targetGone) {
+        *error = "there is no window " + Hex(window_) + " on this display";
+        return false;
+    }
+    Visual* v = attrs.visual;
+    if (v->c_class != TrueColor || v->red_mask != 0xFF0000 || v->green_mask != 0xFF00 ||
+        v->blue_mask != 0xFF || (attrs.depth != 24 && attrs.depth != 32)) {
+        *error = "the window " + Hex(window_) + " is not 24-bit true colour (depth " +
+                 std::to_string(attrs.depth) + ")";
+        return false;
+    }
+    depth_ = attrs.depth;
+    windowWidth_ = std::max(attrs.width, 1);
+    windowHeight_ = std::max(attrs.height, 1);
+    screenW_ = WidthOfScreen(attrs.screen);
+    screenH_ = HeightOfScreen(attrs.screen);
+    gc_ = XCreateGC(display_, window_, 0, nullptr);
+    XSetGraphicsExposures(display_, gc_, False);
+    image_ = std::make_unique<HostImage>(display_, v, depth_);
+    int opcode = 0, event = 0, err = 0;
+    if (XQueryExtension(display_, "MIT-SHM", &opcode, &event, &err)) g_shmMajor = opcode;
+    if (own_) XMapWindow(display_, window_);
+    XSync(display_, False);
+    if (g_targetGone) {
+        *error = "the window " + Hex(window_) + " is gone";
+        return false;
+    }
+    chooseScene();
+    return true;
+}
+
+void Host::chooseScene() {
+    factor_ = SceneFactor(windowWidth_, windowHeight_, screenW_, screenH_);
+    sceneWidth_ = std::min(windowWidth_ * factor_, 32767);
+    sceneHeight_ = std::min(windowHeight_ * factor_, 32767);
+}
+
+void Host::present(int window, const std::uint8_t* pixels, int width, int height, int pitch,
+                   const std::uint32_t* colours) {
+    if (window != kTargetId || !attached_ || lost_ || g_targetGone) return;
+    const int k = factor_;
+    const int outW = std::min(width / k, windowWidth_);
+    const int outH = std::min(height / k, windowHeight_);
+    if (outW < 1 || outH < 1 || !image_->reserve(outW, outH)) return;
+    // A 32-bit window may be shown through a compositor that reads alpha.
+    const std::uint32_t alpha = depth_ == 32 ? 0xFF000000u : 0;
+    Pixel32 table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i].bits = (colours[i] & 0x00FFFFFFu) | (k == 1 ? alpha : 0);
+    if (k == 1) {
+        ExpandIndexed(pixels, pitch, outW, outH, table, image_->row(0), image_->pitch());
+    } else {
+        rowBuffer_.resize(static_cast<std::size_t>(outW) * k);
+        shrinker_.start(outW, k);
+        for (int y = 0; y < outH; ++y) {
+            for (int r = 0; r < k; ++r) {
+                ExpandIndexed(pixels + static_cast<std::ptrdiff_t>(y * k + r) * pitch, pitch,
+                              outW * k, 1, table, rowBuffer_.data(), outW * k * 4);
+                shrinker_.add(rowBuffer_.data());
+            }
+            std::uint32_t* out = image_->row(y);
+            shrinker_.take(out);
+            if (alpha)
+                for (int x = 0; x < outW; ++x)
+                    out[x] |= alpha;
+        }
+    }
+    image_->put(window_, gc_, outW, outH);
+}
+
+bool Host::endWith(BackendEvent* event, bool restart) {
+    ending_ = true;
+    restart_ = restart;
+    *event = BackendEvent{};
+    event->type = BackendEvent::Type::Quit;
+    return true;
+}
+
+void Host::loseWindow(const char* how) {
+    if (lost_) return;
+    lost_ = true;
+    std::fprintf(stderr, "%s: the window %s %s\n", g_programName, Hex(window_).c_str(), how);
+}
+
+bool Host::handle(const XEvent& xe, BackendEvent* event) {
+    switch (xe.type) {
+    case ConfigureNotify:
+        if (xe.xconfigure.window != window_) return false;
+        if (xe.xconfigure.width != windowWidth_ || xe.xconfigure.height != windowHeight_) {
+            windowWidth_ = std::max(xe.xconfigure.width, 1);
+            windowHeight_ = std::max(xe.xconfigure.height, 1);
+            resizePending_ = true;
+            resizeAt_ = MonotonicMs();
+        }
+        return false;
+    case Expose:
+        if (xe.xexpose.count != 0 || !attached_) return false;
+        *event = BackendEvent{};
+        event->type = BackendEvent::Type::Exposed;
+        event->window = kTargetId;
+        return true;
+    case DestroyNotify:
+        if (xe.xdestroywindow.window != window_ || own_) return false;
+        loseWindow("was destroyed");
+        return endWith(event, false);
+    case ClientMessage:
+        if (own_ && xe.xclient.window == window_ && xe.xclient.format == 32 &&
+            static_cast<Atom>(xe.xclient.data.l[0]) == deleteWindow_)
+            return endWith(event, false);
+        return false;
+    default: return false;
+    }
+}
+
+bool Host::pollEvent(BackendEvent* event) {
+    if (g_quitSignal && !(ending_ && !restart_)) return endWith(event, false);
+    if (ending_) return false;
+    if (g_targetGone) {
+        loseWindow("is gone");
+        return endWith(event, false);
+    }
+    if (g_restartSignal) {
+        g_restartSignal = 0;
+        return endWith(event, true);
+    }
+    while (XPending(display_) > 0) {
+        XEvent xe;
+        XNextEvent(display_, &xe);
+        if (handle(xe, event)) return true;
+    }
+    if (resizePending_ && MonotonicMs() - resizeAt_ >= kResizeSettleMs) {
+        resizePending_ = false;
+        int oldW = sceneWidth_, oldH = sceneHeight_;
+        int oldFactor = factor_;
+        chooseScene();
+        if (sceneWidth_ != oldW || sceneHeight_ != oldH || factor_ != oldFactor)
+            return endWith(event, true);
+    }
+    return false;
+}
+
+void Host::waitEvent(std::uint32_t untilTick, bool waitForever) {
+    XFlush(display_);
+    if (XPending(display_) > 0 || g_quitSignal || g_restartSignal || g_targetGone) return;
+    int timeout = -1;
+    if (!waitForever) {
+        std::int32_t left = static_cast<std::int32_t>(untilTick - MonotonicMs());
+        timeout = left > 0 ? left : 0;
+    }
+    if (resizePending_) {
+        std::int32_t left = static_cast<std::int32_t>(resizeAt_ + kResizeSettleMs - MonotonicMs());
+        int settle = left > 0 ? left : 0;
+        timeout = timeout < 0 ? settle : std::min(timeout, settle);
+    }
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {g_wakePipe[0], POLLIN, 0}};
+    if (poll(fds, 2, timeout) > 0 && (fds[1].revents & POLLIN)) {
+        char drain[64];
+        while (read(g_wakePipe[0], drain, sizeof drain) > 0) {
+        }
+    }
+}
+
+bool Host::takeRestart() {
+    if (!ending_ || !restart_ || g_quitSignal || lost_) return false;
+    ending_ = restart_ = false;
+    chooseScene();
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<X11HostBackend> OpenX11HostBackend(const X11HostSpec& spec, std::string* error,
+                                                   bool* noDisplay) {
+    *noDisplay = false;
+    if (!spec.programName.empty())
+        std::snprintf(g_programName, sizeof g_programName, "%s", spec.programName.c_str());
+    if (g_wakePipe[0] < 0 && pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        *error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return nullptr;
+    }
+    InstallSignals();
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        const char* name = XDisplayName(nullptr);
+        *error = std::string("cannot open the X display \"") + (name ? name : "") + "\"";
+        *noDisplay = true;
+        return nullptr;
+    }
+    // Not inherited by anything the process might start.
+    fcntl(ConnectionNumber(d), F_SETFD, FD_CLOEXEC);
+    XSetErrorHandler(OnXError);
+    XSetIOErrorHandler(OnXIOError);
+    auto host = std::make_unique<Host>(d, spec);
+    if (!host->open(error)) return nullptr;
+    return host;
+}
+
+} // namespace platform

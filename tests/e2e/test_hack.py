@@ -1,0 +1,195 @@
+"""dud-hack as a screen-saver host meets it: the real binary on a private X
+server, drawing into a window that the test makes (as a host would), into
+the root window, or into a window of its own.
+
+Run by CTest with DUD_HACK set, or by hand:
+DUD_HACK=build/dud-hack python3 tests/e2e/test_hack.py
+"""
+
+import os
+import signal
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from foreign_window import ForeignWindow  # noqa: E402
+
+HACK = os.environ.get("DUD_HACK")
+WIDTH, HEIGHT = 800, 600
+BLACK = (0, 0, 0)
+# Settings that fill the window with colour quickly, so a test waits less
+# for the first coloured pixels in the part it looks at.
+BOLD = ["-beziers", "6", "-pen-width", "40"]
+DRAWS_WITHIN = 10.0
+
+
+class HackTest(unittest.TestCase):
+    def setUp(self):
+        if not HACK:
+            self.skipTest("DUD_HACK is not set")
+        self.x = harness.XServer(WIDTH, HEIGHT)
+        self.x.start()
+        self.addCleanup(self.x.stop)
+
+    def run_hack(self, *args, env=None):
+        return self.x.run_dud(*args, env=env, binary=HACK)
+
+    def window(self, x, y, width, height):
+        w = ForeignWindow(self.x.display, x, y, width, height)
+        self.addCleanup(w.close)
+        return w
+
+    def coloured(self, box, image=None):
+        """Pixels in box that are neither black nor the root's colour."""
+        image = image or self.x.screenshot()
+        counts = image.colour_counts(box)
+        return sum(n for c, n in counts.items() if c not in (BLACK, self.x.root_colour))
+
+    def assert_draws(self, hack, box):
+        if not self.x.wait_until(lambda: self.coloured(box) > 0, timeout=DRAWS_WITHIN):
+            self.fail("nothing drawn in %r; exit %r, stderr: %s"
+                      % (box, hack.wait(0), hack.stderr()))
+
+    def assert_nothing_outside(self, box):
+        image = self.x.screenshot()
+        everything = image.colour_counts()
+        everything.subtract(image.colour_counts(box))
+        stray = {c: n for c, n in everything.items() if n > 0 and c != self.x.root_colour}
+        self.assertEqual(stray, {}, "pixels drawn outside %r" % (box,))
+
+    def assert_ends(self, hack, within, code, what):
+        got = hack.wait(within)
+        if got is None:
+            hack.kill()
+            self.fail("%s did not end dud-hack within %.1f s" % (what, within))
+        self.assertEqual(got, code, "%s: stderr: %s" % (what, hack.stderr()))
+
+    def test_draws_inside_the_window_it_is_given_and_nowhere_else(self):
+        # The ways a host names its window; the variable wins over --root,
+        # as XScreenSaver passes both.
+        cases = [
+            ("-window-id in hex", lambda w: (["-window-id", hex(w.id)], None)),
+            ("--window-id= in decimal", lambda w: (["--window-id=%d" % w.id], None)),
+            ("XSCREENSAVER_WINDOW", lambda w: (["--root"], {"XSCREENSAVER_WINDOW": hex(w.id)})),
+        ]
+        for name, how in cases:
+            with self.subTest(name):
+                w = self.window(120, 90, 320, 200)
+                args, env = how(w)
+                hack = self.run_hack(*args, env=env)
+                self.assert_draws(hack, w.box)
+                self.assert_nothing_outside(w.box)
+                hack.terminate()
+                self.assert_ends(hack, 1.0, 0, "SIGTERM")
+                w.destroy()
+
+    def test_follows_a_resize_of_its_window(self):
+        w = self.window(40, 40, 300, 200)
+        hack = self.run_hack("-window-id", hex(w.id), *BOLD)
+        self.assert_draws(hack, w.box)
+        w.move_resize(40, 40, 700, 500)
+        # Colour in the part the window has grown by: the scene started
+        # again at the new size, centred in the larger window.
+        grown = (340, 40, 400, 500)
+        self.assert_draws(hack, grown)
+        self.assert_nothing_outside(w.box)
+        self.assertTrue(hack.alive(), hack.stderr())
+
+    def test_a_preview_sized_window_shows_the_whole_scene_shrunk(self):
+        # 160 x 120 fits five times into the screen: the scene is drawn at
+        # 800 x 600 and shrunk, so its centre is the window's centre and its
+        # colours reach all four quarters of the small window.
+        w = self.window(300, 200, 160, 120)
+        hack = self.run_hack("-window-id", hex(w.id), *BOLD)
+        for qx in (0, 80):
+            for qy in (0, 60):
+                self.assert_draws(hack, (300 + qx, 200 + qy, 80, 60))
+        self.assert_nothing_outside(w.box)
+
+    def test_destruction_of_its_window_ends_it_with_a_message(self):
+        w = self.window(100, 100, 300, 200)
+        hack = self.run_hack("-window-id", hex(w.id))
+        self.assert_draws(hack, w.box)
+        window = hex(w.id)
+        w.destroy()
+        self.assert_ends(hack, 1.0, 1, "destroying its window")
+        lines = hack.stderr().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn(window, lines[0])
+
+    def test_sigterm_and_sigint_end_it_at_once_with_0(self):
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=sig.name):
+                hack = self.run_hack("--root")
+                self.assert_draws(hack, (0, 0, WIDTH, HEIGHT))
+                hack.signal(sig)
+                self.assert_ends(hack, 1.0, 0, sig.name)
+                self.assertEqual(hack.stderr(), "")
+
+    def test_a_killed_x_server_ends_it_with_a_message(self):
+        hack = self.run_hack("--root")
+        self.assert_draws(hack, (0, 0, WIDTH, HEIGHT))
+        self.x.kill_server()
+        self.assert_ends(hack, 2.0, 1, "killing the X server")
+        self.assertEqual(len(hack.stderr().splitlines()), 1, hack.stderr())
+        self.assertIn("X server", hack.stderr())
+
+    def test_takes_no_input_and_no_grab(self):
+        w = self.window(100, 100, 400, 300)
+        hack = self.run_hack("-window-id", hex(w.id))
+        self.assert_draws(hack, w.box)
+        self.assertEqual(self.x.grabs(), (False, False))
+        self.x.mousemove(200, 200)
+        self.x.mousemove(260, 250)
+        self.x.click(1)
+        self.x.key("a", "Escape", "Return")
+        self.assertIsNone(hack.wait(1.0), "input ended dud-hack: " + hack.stderr())
+
+    def test_its_own_window_is_titled_resizable_and_closes_with_0(self):
+        hack = self.run_hack()
+        window = self.x.wait_for_window(pid=hack.pid, timeout=5)
+        self.assertEqual(self.x.window_name(window), "Tolvar Beziers")
+        x, y, width, height = self.x.window_geometry(window)
+        self.assertEqual((width, height), (WIDTH // 2, HEIGHT // 2))
+        self.assert_draws(hack, (x, y, width, height))
+        self.x.xdotool("windowsize", window, 600, 500)
+        self.assert_draws(hack, (x + 400, y + 300, 200, 200))
+        self.x.request_close(window)
+        self.assert_ends(hack, 1.0, 0, "closing its window")
+
+    def test_reads_the_settings_file_and_never_writes_it(self):
+        ini = os.path.join(self.x.windir, "control.ini")
+        data = b"; kept as it is\r\n[ScreenSaver.Bez]\r\nBeziers=3\r\nEffect=0\r\n"
+        for files in ({}, {"control.ini": data}):
+            with self.subTest(files=sorted(files)):
+                for name, content in files.items():
+                    with open(os.path.join(self.x.windir, name), "wb") as f:
+                        f.write(content)
+                before = sorted(os.listdir(self.x.windir))
+                hack = self.run_hack("--root", "-beziers", "9", "-no-shifted", "-effect", "fade")
+                self.assert_draws(hack, (0, 0, WIDTH, HEIGHT))
+                hack.terminate()
+                self.assert_ends(hack, 1.0, 0, "SIGTERM")
+                self.assertEqual(sorted(os.listdir(self.x.windir)), before)
+                if files:
+                    with open(ini, "rb") as f:
+                        self.assertEqual(f.read(), data)
+
+    def test_refuses_what_it_cannot_draw_on_with_one_line(self):
+        cases = [
+            ("unknown effect", ["-effect", "wobble"], {}, 2),
+            ("junk in XSCREENSAVER_WINDOW", [], {"XSCREENSAVER_WINDOW": "0xzz"}, 2),
+            ("no such window", ["-window-id", "0x7fffff0"], {}, 1),
+            ("no display", [], {"DISPLAY": ":9999"}, 69),
+        ]
+        for name, args, env, code in cases:
+            with self.subTest(name):
+                hack = self.run_hack(*args, env=env)
+                self.assert_ends(hack, 2.0, code, name)
+                self.assertEqual(len(hack.stderr().splitlines()), 1, hack.stderr())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,137 @@
+"""dud-hack under the real screen-saver hosts from Debian: XScreenSaver 6
+and xsecurelock, each on a private X server, each starting dud-hack
+itself as its saver.
+
+XScreenSaver refuses to start its hacks when it runs as root, so it runs as
+the unprivileged user nobody with a HOME of the test's own, holding a
+settings file whose programs: list names only dud-hack. The hack is copied
+there too, so that nobody can run it wherever the build tree lives.
+
+Run by CTest with DUD_HACK set, or by hand:
+DUD_HACK=build/dud-hack python3 tests/e2e/test_hosts.py
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+HACK = os.environ.get("DUD_HACK")
+WIDTH, HEIGHT = 800, 600
+BLACK = (0, 0, 0)
+NOBODY = 65534
+XSCREENSAVER_SETTINGS = """\
+mode:\t\tone
+selected:\t0
+lock:\t\tFalse
+fade:\t\tFalse
+unfade:\t\tFalse
+splash:\t\tFalse
+timeout:\t1:00:00
+cycle:\t\t1:00:00
+programs:\tdud-hack --root\n
+"""
+
+
+def hack_pids(path):
+    """Live (not zombie) processes running the program at path."""
+    pids = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if os.readlink("/proc/%s/exe" % entry) != path:
+                continue
+            with open("/proc/%s/stat" % entry) as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            continue
+        if state != "Z":
+            pids.append(int(entry))
+    return pids
+
+
+class HostTest(unittest.TestCase):
+    def setUp(self):
+        if not HACK:
+            self.skipTest("DUD_HACK is not set")
+        self.x = harness.XServer(WIDTH, HEIGHT)
+        self.x.start()
+        self.addCleanup(self.x.stop)
+        self.home = tempfile.mkdtemp(prefix="dud-host-")
+        self.addCleanup(shutil.rmtree, self.home, True)
+        os.chmod(self.home, 0o777)
+        bin_dir = os.path.join(self.home, "bin")
+        os.mkdir(bin_dir, 0o755)
+        os.chmod(bin_dir, 0o755)
+        self.hack = os.path.join(bin_dir, "dud-hack")
+        shutil.copy(HACK, self.hack)
+        os.chmod(self.hack, 0o755)
+        os.chmod(self.x.windir, 0o777)
+        self.addCleanup(self.end_hacks)
+
+    def end_hacks(self):
+        for pid in hack_pids(self.hack):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+    def coloured(self):
+        counts = self.x.screenshot().colour_counts()
+        return sum(n for c, n in counts.items() if c not in (BLACK, self.x.root_colour))
+
+    def assert_animation_shown(self, host):
+        if not self.x.wait_until(lambda: hack_pids(self.hack), timeout=10):
+            self.fail("the host started no dud-hack: " + host.stderr())
+        if not self.x.wait_until(lambda: self.coloured() > 1000, timeout=10):
+            self.fail("no animation on the screen: " + host.stderr())
+
+    def assert_hack_ended(self, host, what):
+        if not self.x.wait_until(lambda: not hack_pids(self.hack), timeout=3):
+            self.fail("dud-hack still runs after %s: %s" % (what, host.stderr()))
+
+    def test_xscreensaver_runs_it_and_ends_it(self):
+        with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
+            f.write(XSCREENSAVER_SETTINGS)
+        env = {"HOME": self.home, "PATH": os.path.dirname(self.hack) + ":/usr/bin:/bin",
+               "XDG_CONFIG_HOME": None, "XDG_RUNTIME_DIR": None}
+        host = self.x.run_dud("--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
+                              "xscreensaver", "-no-splash", env=env,
+                              binary=shutil.which("setpriv"))
+
+        def command(*args):
+            return subprocess.run(["xscreensaver-command", *args], env=self.x.env(),
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                  timeout=10)
+
+        if not self.x.wait_until(lambda: command("-time").returncode == 0, timeout=10):
+            self.fail("xscreensaver did not come up: " + host.stderr())
+        self.assertEqual(command("-activate").returncode, 0)
+        self.assert_animation_shown(host)
+        (pid,) = hack_pids(self.hack)
+        self.assertEqual(os.stat("/proc/%d" % pid).st_uid, NOBODY)
+        self.assertEqual(command("-deactivate").returncode, 0)
+        self.assert_hack_ended(host, "xscreensaver-command -deactivate")
+        self.assertTrue(host.alive(), "xscreensaver itself ended: " + host.stderr())
+
+    def test_xsecurelock_runs_it_as_its_saver_and_ends_it(self):
+        # Without a compositing manager the composite overlay would hide the
+        # lock from the screenshots; the classic covering window shows it.
+        host = self.x.run_dud(env={"XSECURELOCK_SAVER": self.hack, "XSECURELOCK_NO_COMPOSITE": 1},
+                              binary=shutil.which("xsecurelock"))
+        self.assert_animation_shown(host)
+        self.assertTrue(host.alive(), host.stderr())
+        # The lock ends (an unlock, here a signal): it takes its saver along.
+        host.terminate()
+        self.assert_hack_ended(host, "the end of xsecurelock")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -13,6 +13,19 @@ if(DUD_TOOLS)
 endif()
 if(TARGET dud-hack)
   list(APPEND DUD_MAN_PAGES dud-hack.1)
+  # dud-hack on PATH, and where XScreenSaver looks for its hacks (a link to
+  # the one binary); each host's file where that host reads it.
+  install(TARGETS dud-hack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  file(RELATIVE_PATH DUD_HACK_LINK "/${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver"
+       "/${CMAKE_INSTALL_BINDIR}/dud-hack")
+  install(CODE "
+    set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver\")
+    file(MAKE_DIRECTORY \"\${dir}\")
+    message(STATUS \"Installing: \${dir}/dud-hack\")
+    file(CREATE_LINK ${DUD_HACK_LINK} \"\${dir}/dud-hack\" SYMBOLIC)")
+  install(FILES hack/hosts/dud-hack.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+  install(FILES hack/hosts/dud-hack.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
 endif()
 set(DUD_MAN_OUTPUTS)
 foreach(page ${DUD_MAN_PAGES})

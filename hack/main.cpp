@@ -13,10 +13,6 @@
 #include <string>
 #include <sysexits.h>
 
-#ifndef DUD_VERSION
-#define DUD_VERSION "0.1.0"
-#endif
-
 namespace {
 
 constexpr HINSTANCE kInstance = 1;

@@ -2,14 +2,10 @@
 // copies of the curve, and the palette steps between segments.
 #include "curves/bezier_renderer.h"
 
-#include "curves/curve_scene.h"
-#include "curves/saver_canvas.h"
-#include "palette/palette_state.h"
+#include "curves/saver_state.h"
 
 #include <cmath>
 #include <cstdint>
-
-SegmentPaletteStepProc SegmentPaletteStep = PaletteTick;
 
 namespace {
 constexpr WORD kMaxDegree = 16;
@@ -75,8 +71,10 @@ WORD FlattenBezier(HDC hdc, const POINT* points, DWORD n, WORD d) {
     return 1;
 }
 
-void RenderCurve(const POINT* points) {
-    const CurveSceneRecord& scene = CurveScene;
+void RenderCurve(SaverState& S, const POINT* points) {
+    const CurveSceneRecord& scene = S.CurveScene;
+    const SaverCanvasRecord& SaverCanvas = S.SaverCanvas;
+    const SegmentPaletteStepProc SegmentPaletteStep = S.SegmentPaletteStep;
     const HDC hdc = SaverCanvas.dc;
     if (scene.symmetry == 1) {
         for (INT16 i = 0; i < scene.beziers; i = static_cast<INT16>(i + 2)) {

@@ -12,11 +12,11 @@ struct PaletteState;
 // The palette step offered after every segment: PaletteTick unless a test
 // puts its own in place.
 using SegmentPaletteStepProc = void (*)(PaletteState* state, DWORD intervalMs);
-extern SegmentPaletteStepProc SegmentPaletteStep;
 
+struct SaverState;
 // Draws a frame from a control-point array with the pen selected in the
-// saver canvas's device context.
-void RenderCurve(const POINT* points);
+// saver canvas's device context, with the scene's symmetry.
+void RenderCurve(SaverState& S, const POINT* points);
 
 // Turns (x, y), given relative to the centre, by angle radians in place.
 void TurnPoint(POINT* point, float angle);

@@ -1,15 +1,10 @@
 // The curve scene: its start, the tick, and the motion of the points.
 #include "curves/curve_scene.h"
 
-#include "curves/bezier_renderer.h"
 #include "curves/next_random.h"
-#include "curves/saver_canvas.h"
-#include "palette/palette_state.h"
-#include "settings/saver_settings.h"
+#include "curves/saver_state.h"
 
 #include <cstdint>
-
-CurveSceneRecord CurveScene;
 
 namespace {
 
@@ -37,37 +32,36 @@ void MoveAxis(INT16* value, INT16* direction, INT16 step, INT16 minimum, INT16 l
 // Draws one frame with a new solid pen of the scene's width, then puts the
 // stock black pen back and deletes the new one. A pen that cannot be made
 // draws nothing (its frame is skipped, the motion goes on as usual).
-void DrawWithPen(COLORREF colour, POINT* points, POINT* directions) {
-    CurveSceneRecord& s = CurveScene;
+void DrawWithPen(SaverState& S, COLORREF colour, POINT* points, POINT* directions) {
+    const CurveSceneRecord& s = S.CurveScene;
     HPEN pen = CreatePen(PS_SOLID, s.penWidth, colour);
-    if (pen) SelectObject(SaverCanvas.dc, pen);
-    MovePoints(points, directions);
+    if (pen) SelectObject(S.SaverCanvas.dc, pen);
+    MovePoints(s, points, directions);
     if (pen) {
-        RenderCurve(points);
-        SelectObject(SaverCanvas.dc, GetStockObject(BLACK_PEN));
+        RenderCurve(S, points);
+        SelectObject(S.SaverCanvas.dc, GetStockObject(BLACK_PEN));
         DeleteObject(pen);
     }
 }
 
 } // namespace
 
-void MovePoints(POINT* points, POINT* directions) {
-    const CurveSceneRecord& s = CurveScene;
+void MovePoints(const CurveSceneRecord& s, POINT* points, POINT* directions) {
     for (INT16 i = 0; i < s.pointCount; ++i) {
         MoveAxis(&points[i].x, &directions[i].x, s.step, s.xMinimum, s.xLimit);
         MoveAxis(&points[i].y, &directions[i].y, s.step, s.yMinimum, s.yLimit);
     }
 }
 
-bool SceneTimeIsUp(DWORD now) {
-    const CurveSceneRecord& s = CurveScene;
+bool SceneTimeIsUp(const CurveSceneRecord& s, DWORD now) {
     return static_cast<DWORD>(now - s.sceneStart) >
            static_cast<DWORD>(s.sceneDeadline - s.sceneStart);
 }
 
-void StartCurveScene() {
-    CurveSceneRecord& s = CurveScene;
-    const SaverSettingsRecord& set = SaverSettings;
+void StartCurveScene(SaverState& S) {
+    CurveSceneRecord& s = S.CurveScene;
+    const SaverSettingsRecord& set = S.SaverSettings;
+    const SaverCanvasRecord& SaverCanvas = S.SaverCanvas;
     // 1. The curve settings. The arrays hold 210 points: B is kept at most 103
     // even if the settings were not brought into range.
     s.beziers = set.Beziers < 0 ? 0 : (set.Beziers > 103 ? 103 : set.Beziers);
@@ -131,26 +125,26 @@ void StartCurveScene() {
     s.paletteTickInterval = static_cast<DWORD>(NextRandom() % 20 + 30);
 }
 
-void CurveSceneTick() {
-    CurveSceneRecord& s = CurveScene;
+void CurveSceneTick(SaverState& S) {
+    CurveSceneRecord& s = S.CurveScene;
     // 1. The colour walks 1..234..0 and back.
     s.colourIndex = static_cast<INT16>(s.colourIndex + s.colourStep);
     if (s.colourIndex == kColourTop || s.colourIndex == 0)
         s.colourStep = static_cast<INT16>(-s.colourStep);
 
     // 2-5. The frame in the palette entry of the colour index.
-    DrawWithPen(PALETTEINDEX(static_cast<WORD>(s.colourIndex)), s.points, s.directions);
+    DrawWithPen(S, PALETTEINDEX(static_cast<WORD>(s.colourIndex)), s.points, s.directions);
 
     // 6. The eraser, T + 1 ticks behind, in black.
     if (s.trailFrames < kNoEraserTrail && s.trailCounter > s.trailFrames)
-        DrawWithPen(RGB(0, 0, 0), s.eraserPoints, s.eraserDirections);
+        DrawWithPen(S, RGB(0, 0, 0), s.eraserPoints, s.eraserDirections);
     else
         s.trailCounter = Wrap16(s.trailCounter + 1);
 
     // 7, 8. The scene's end: clear the screen and start anew.
-    if (SceneTimeIsUp(GetTickCount())) s.restart = 1;
+    if (SceneTimeIsUp(s, GetTickCount())) s.restart = 1;
     if (s.restart) {
-        BlackFill();
-        StartCurveScene();
+        BlackFill(S.SaverCanvas);
+        StartCurveScene(S);
     }
 }

@@ -33,16 +33,16 @@ struct CurveSceneRecord {
     DWORD paletteTickInterval; // 30..49 ms
 };
 
-extern CurveSceneRecord CurveScene;
+struct SaverState;
 
-// Starts a scene from SaverSettings and SaverCanvas; hands the palette engine
-// its parameters and has it generate a new palette.
-void StartCurveScene();
+// Starts a scene from the state's SaverSettings and SaverCanvas; hands the
+// palette engine its parameters and has it generate a new palette.
+void StartCurveScene(SaverState& S);
 // One animation tick: colour step, motion, frame, eraser frame, scene end.
-void CurveSceneTick();
+void CurveSceneTick(SaverState& S);
 // The motion rule for the first N points with the scene's step and bounds.
-void MovePoints(POINT* points, POINT* directions);
+void MovePoints(const CurveSceneRecord& CurveScene, POINT* points, POINT* directions);
 // True once the scene's length has run out at tick count now. Measured as
 // time since the scene start, so a deadline whose sum wrapped past zero is
 // still a full scene length away.
-bool SceneTimeIsUp(DWORD now);
+bool SceneTimeIsUp(const CurveSceneRecord& CurveScene, DWORD now);

@@ -1,8 +1,6 @@
-// The saver canvas and its black fill.
+// The saver canvas's black fill.
 #include "curves/saver_canvas.h"
 
-SaverCanvasRecord SaverCanvas;
-
-void BlackFill() {
+void BlackFill(const SaverCanvasRecord& SaverCanvas) {
     PatBlt(SaverCanvas.dc, 0, 0, SaverCanvas.screenWidth, SaverCanvas.screenHeight, BLACKNESS);
 }

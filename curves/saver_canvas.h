@@ -14,7 +14,5 @@ struct SaverCanvasRecord {
     UINT timerMarker;
 };
 
-extern SaverCanvasRecord SaverCanvas;
-
 // Fills the whole screen rectangle black on the held device context.
-void BlackFill();
+void BlackFill(const SaverCanvasRecord& SaverCanvas);

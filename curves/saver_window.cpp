@@ -2,21 +2,15 @@
 // scene tick per timer message and the teardown at destruction.
 #include "curves/saver_window.h"
 
-#include "curves/bezier_renderer.h"
-#include "curves/curve_scene.h"
 #include "curves/next_random.h"
-#include "curves/saver_canvas.h"
+#include "curves/saver_state.h"
 #include "frame/frame_strings.h"
 #include "frame/saver_default_proc.h"
-#include "palette/palette_state.h"
-#include "settings/saver_settings.h"
 #include "settings/settings_overrides.h"
 
-namespace {
+#include <memory>
 
-// The drawing is set up once per window life. The timer marker alone cannot
-// say so: a refused timer leaves it 0 while the context and palette are held.
-bool drawingSetUp = false;
+namespace {
 
 // The cursor rests in the bottom-right 30 x 30 pixels of the screen.
 bool CursorInCorner() {
@@ -33,8 +27,9 @@ bool CursorInCorner() {
     return inCorner;
 }
 
-void SetUpDrawing(HWND hwnd) {
-    drawingSetUp = true;
+void SetUpDrawing(SaverState& S, HWND hwnd) {
+    SaverCanvasRecord& SaverCanvas = S.SaverCanvas;
+    S.drawingSetUp = true;
     SeedRandom(GetTickCount() & 0xFFFFu);
     SaverCanvas.window = hwnd;
     SaverCanvas.dc = GetDC(hwnd);
@@ -42,19 +37,20 @@ void SetUpDrawing(HWND hwnd) {
     GetClientRect(hwnd, &client);
     SaverCanvas.screenWidth = client.right;
     SaverCanvas.screenHeight = client.bottom;
-    BlackFill();
+    BlackFill(SaverCanvas);
     LoadFrameStrings();
-    ReadSaverSettings();
-    ApplySaverSettingsOverrides(&SaverSettings);
+    ReadSaverSettings(&S.SaverSettings);
+    ApplySaverSettingsOverrides(&S.SaverSettings);
     // A hand-edited file or an option could hold values the drawing cannot take.
-    ClampSaverSettings(&SaverSettings);
-    SaverCanvas.palette = CreatePaletteState(SaverCanvas.dc);
-    StartCurveScene();
+    ClampSaverSettings(&S.SaverSettings);
+    SaverCanvas.palette = CreatePaletteState(&S.PaletteEngine, SaverCanvas.dc);
+    StartCurveScene(S);
     SaverCanvas.timerMarker = SetTimer(hwnd, 0, 1, nullptr);
 }
 
-void TearDownDrawing() {
-    BlackFill();
+void TearDownDrawing(SaverState& S) {
+    SaverCanvasRecord& SaverCanvas = S.SaverCanvas;
+    BlackFill(SaverCanvas);
     DestroyPaletteState(SaverCanvas.palette);
     SaverCanvas.palette = nullptr;
     ReleaseDC(SaverCanvas.window, SaverCanvas.dc);
@@ -63,31 +59,29 @@ void TearDownDrawing() {
 } // namespace
 
 LRESULT SCREENSAVERPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_CREATE:
+    if (msg == WM_CREATE) {
         if (CursorInCorner()) return -1;
-        break;
+        SetWindowData(hwnd, std::make_unique<SaverState>());
+    }
+    // Before its creation, or after a refused one, the window has no state
+    // and only the default behaviour.
+    SaverState* S = SaverStateOf(hwnd);
+    if (!S) return SaverDefaultProc(hwnd, msg, wParam, lParam);
+    switch (msg) {
     case WM_ERASEBKGND:
-        if (SaverCanvas.timerMarker == 0 && !drawingSetUp) SetUpDrawing(hwnd);
+        if (S->SaverCanvas.timerMarker == 0 && !S->drawingSetUp) SetUpDrawing(*S, hwnd);
         return 0;
     case WM_TIMER:
-        if (drawingSetUp) CurveSceneTick();
+        if (S->drawingSetUp) CurveSceneTick(*S);
         return 0;
     case WM_DESTROY:
-        if (drawingSetUp) {
-            if (SaverCanvas.timerMarker != 0) KillTimer(hwnd, SaverCanvas.timerMarker);
-            TearDownDrawing();
-            drawingSetUp = false;
+        if (S->drawingSetUp) {
+            if (S->SaverCanvas.timerMarker != 0) KillTimer(hwnd, S->SaverCanvas.timerMarker);
+            TearDownDrawing(*S);
+            S->drawingSetUp = false;
         }
         break;
     default: break;
     }
     return SaverDefaultProc(hwnd, msg, wParam, lParam);
-}
-
-void ResetSaverWindow() {
-    drawingSetUp = false;
-    SaverCanvas = SaverCanvasRecord{};
-    CurveScene = CurveSceneRecord{};
-    SegmentPaletteStep = PaletteTick;
 }

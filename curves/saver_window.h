@@ -6,8 +6,5 @@
 
 #include "platform/platform.h"
 
+// Each saver window holds its own SaverState (curves/saver_state.h).
 LRESULT SCREENSAVERPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
-// Back to the state at start (canvas and scene zeroed); for tests and tools
-// that run the saver window more than once in one process.
-void ResetSaverWindow();

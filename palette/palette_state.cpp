@@ -7,12 +7,6 @@
 
 #include <cstddef>
 
-std::int16_t* WaveTable = nullptr;
-HGLOBAL waveTableHandle = 0;
-HPALETTE paletteHandle = 0;
-HPALETTE previousPalette = 0;
-INT16 currentEffect = 4;
-
 namespace {
 
 constexpr UINT kBlockFlags = GMEM_MOVEABLE | GMEM_ZEROINIT;
@@ -25,32 +19,27 @@ void FreeBlock(HGLOBAL handle) {
     GlobalFree(handle);
 }
 
-void FreeWaveTable() {
-    FreeBlock(waveTableHandle);
-    waveTableHandle = 0;
-    WaveTable = nullptr;
+void FreeWaveTable(PaletteEngineRecord* engine) {
+    FreeBlock(engine->waveTableHandle);
+    engine->waveTableHandle = 0;
+    engine->WaveTable = nullptr;
 }
 
 } // namespace
 
-void ResetPaletteEngine() {
-    FreeWaveTable();
-    paletteHandle = 0;
-    previousPalette = 0;
-    currentEffect = 4;
-}
-
-PaletteState* CreatePaletteState(HDC hdc) {
+PaletteState* CreatePaletteState(PaletteEngineRecord* engine, HDC hdc) {
+    if (!engine) return nullptr;
+    PaletteEngineRecord& E = *engine;
     bool madeWaveTable = false;
-    if (!WaveTable) {
+    if (!E.WaveTable) {
         HGLOBAL h = GlobalAlloc(kBlockFlags, kWaveSamples * sizeof(std::int16_t));
         void* p = h ? GlobalLock(h) : nullptr;
         if (!p) {
             if (h) GlobalFree(h);
             return nullptr;
         }
-        waveTableHandle = h;
-        WaveTable = static_cast<std::int16_t*>(p);
+        E.waveTableHandle = h;
+        E.WaveTable = static_cast<std::int16_t*>(p);
         madeWaveTable = true;
     }
 
@@ -63,13 +52,14 @@ PaletteState* CreatePaletteState(HDC hdc) {
     auto giveBack = [&] {
         FreeBlock(logHandle);
         FreeBlock(self);
-        if (madeWaveTable) FreeWaveTable();
+        if (madeWaveTable) FreeWaveTable(engine);
     };
     if (!log) {
         giveBack();
         return nullptr;
     }
 
+    state->engine = engine;
     state->selfHandle = self;
     state->crossFading = 0;
     state->logPaletteHandle = logHandle;
@@ -100,20 +90,21 @@ PaletteState* CreatePaletteState(HDC hdc) {
         giveBack();
         return nullptr;
     }
-    paletteHandle = palette;
-    previousPalette = SelectPalette(hdc, paletteHandle, FALSE);
+    E.paletteHandle = palette;
+    E.previousPalette = SelectPalette(hdc, E.paletteHandle, FALSE);
     RealizePalette(hdc);
     return state;
 }
 
 INT16 DestroyPaletteState(PaletteState* state) {
     if (!state) return 1;
-    FreeWaveTable();
-    UnrealizeObject(previousPalette);
-    SelectPalette(state->hdc, previousPalette, FALSE);
+    PaletteEngineRecord& E = *state->engine;
+    FreeWaveTable(state->engine);
+    UnrealizeObject(E.previousPalette);
+    SelectPalette(state->hdc, E.previousPalette, FALSE);
     RealizePalette(state->hdc);
-    DeleteObject(paletteHandle);
-    paletteHandle = 0;
+    DeleteObject(E.paletteHandle);
+    E.paletteHandle = 0;
     FreeBlock(state->logPaletteHandle);
     HGLOBAL self = state->selfHandle; // read before the block goes
     FreeBlock(self);
@@ -122,6 +113,7 @@ INT16 DestroyPaletteState(PaletteState* state) {
 
 void ChoosePaletteMode(PaletteState* state, INT16 effect, WORD shifted) {
     if (!state) return;
+    INT16& currentEffect = state->engine->currentEffect;
     if (effect != -1) currentEffect = effect;
     state->fadeMode = 0;
     state->rampMode = 0;

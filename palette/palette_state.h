@@ -12,7 +12,19 @@ constexpr int kRedChannel = 0;
 constexpr int kGreenChannel = 1;
 constexpr int kBlueChannel = 2;
 
+// The engine's tables that outlive one palette record: the wave table (null
+// while absent), the palette and the one it replaced, and the last effect
+// chosen. One saver window holds one engine.
+struct PaletteEngineRecord {
+    std::int16_t* WaveTable = nullptr;
+    HGLOBAL waveTableHandle = 0;
+    HPALETTE paletteHandle = 0;
+    HPALETTE previousPalette = 0;
+    INT16 currentEffect = 4;
+};
+
 struct PaletteState {
+    PaletteEngineRecord* engine; // the tables this record draws on
     LOGPALETTE* logPalette;
     HGLOBAL selfHandle;
     HGLOBAL logPaletteHandle;
@@ -44,18 +56,11 @@ struct PaletteState {
     HDC hdc;
 };
 
-// Values kept once per process. WaveTable is null while absent.
-extern std::int16_t* WaveTable;
-extern HGLOBAL waveTableHandle;
-extern HPALETTE paletteHandle;
-extern HPALETTE previousPalette;
-extern INT16 currentEffect;
-
 // Creates the record and its palette, selected into hdc and realized. When a
 // block or the palette cannot be had, everything already taken is given back
 // and the answer is null; every call below accepts null and does nothing, so
 // a half-built engine is never used.
-PaletteState* CreatePaletteState(HDC hdc);
+PaletteState* CreatePaletteState(PaletteEngineRecord* engine, HDC hdc);
 // Puts the previous palette back, deletes the palette and frees the engine's
 // memory. Answers 1.
 INT16 DestroyPaletteState(PaletteState* state);
@@ -76,6 +81,3 @@ void StartScenePalette(PaletteState* state, DWORD durationMs, WORD shifted, INT1
 
 // Called after every drawn segment; steps the animation when it is due.
 void PaletteTick(PaletteState* state, DWORD intervalMs);
-
-// Forgets the once-per-process values (tests start afresh with this).
-void ResetPaletteEngine();

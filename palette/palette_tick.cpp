@@ -72,7 +72,7 @@ void PaletteAnimationStep(PaletteState* state) {
         entries[i].peBlue = state->current[kBlueChannel][i];
         entries[i].peFlags = PC_RESERVED;
     }
-    AnimatePalette(paletteHandle, 0, kPaletteEntries, entries);
+    AnimatePalette(state->engine->paletteHandle, 0, kPaletteEntries, entries);
 }
 
 void ScrollChannel(PaletteState* state, int ch) {

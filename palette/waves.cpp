@@ -21,15 +21,19 @@ int WaveIndex(std::int32_t a, std::int32_t b, std::int32_t c) {
     return static_cast<int>(v % kWaveSamples);
 }
 
+std::int16_t* WaveTableOf(const PaletteState* state) {
+    return state && state->engine ? state->engine->WaveTable : nullptr;
+}
+
 } // namespace
 
-void FillSineWave() {
+void FillSineWave(std::int16_t* WaveTable) {
     if (!WaveTable) return;
     for (int i = 0; i < kWaveSamples; ++i)
         WaveTable[i] = SineTable[i];
 }
 
-void FillTriangleWave() {
+void FillTriangleWave(std::int16_t* WaveTable) {
     if (!WaveTable) return;
     std::int32_t v = 0;
     std::int32_t s = 31;
@@ -46,7 +50,7 @@ void FillTriangleWave() {
     }
 }
 
-void FillNoiseWave() {
+void FillNoiseWave(std::int16_t* WaveTable) {
     if (!WaveTable) return;
     std::int32_t level = 0;
     for (int i = 0; i < kWaveSamples; ++i) {
@@ -60,10 +64,11 @@ void FillNoiseWave() {
     }
     WaveTable[0] = WaveTable[kWaveSamples - 1];
     for (int pass = 0; pass < 110; ++pass)
-        SmoothingPass();
+        SmoothingPass(WaveTable);
 }
 
 void AddSpikes(PaletteState* state) {
+    std::int16_t* WaveTable = WaveTableOf(state);
     if (!state || !state->spikes || !WaveTable) return;
     int n = NextRandom() % 85 + 32;
     int passes = NextRandom() % 48 + 48;
@@ -75,10 +80,10 @@ void AddSpikes(PaletteState* state) {
         WaveTable[k + 1] = v;
     }
     for (int pass = 0; pass < passes; ++pass)
-        SmoothingPass();
+        SmoothingPass(WaveTable);
 }
 
-void SmoothingPass() {
+void SmoothingPass(std::int16_t* WaveTable) {
     if (!WaveTable) return;
     std::int16_t* w = WaveTable;
     // In place: the left neighbour is already smoothed in this pass.
@@ -89,6 +94,7 @@ void SmoothingPass() {
 }
 
 void SampleChannel(PaletteState* state, int ch, int e) {
+    std::int16_t* WaveTable = WaveTableOf(state);
     if (!state || !WaveTable || ch < 0 || ch > 2 || e < 0 || e >= kPaletteEntries) return;
     int k = WaveIndex(state->counter[ch], state->multiplier[ch], state->phase[ch]);
     std::int32_t b = std::abs(static_cast<std::int32_t>(WaveTable[k])) >> 6;
@@ -118,16 +124,17 @@ void ApplyRamp(PaletteState* state) {
 }
 
 void GeneratePalette(PaletteState* state) {
+    std::int16_t* WaveTable = WaveTableOf(state);
     if (!state || !WaveTable) return;
     state->nextPaletteTime = GetTickCount() + state->durationMs;
     switch (NextRandom() % 5) {
     case 0:
-        FillTriangleWave();
+        FillTriangleWave(WaveTable);
         AddSpikes(state);
         break;
-    case 1: FillNoiseWave(); break;
+    case 1: FillNoiseWave(WaveTable); break;
     default:
-        FillSineWave();
+        FillSineWave(WaveTable);
         AddSpikes(state);
         break;
     }

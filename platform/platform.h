@@ -7,3 +7,4 @@
 #include "platform/api/records.h"
 #include "platform/api/resources.h"
 #include "platform/api/types.h"
+#include "platform/api/window_data.h"

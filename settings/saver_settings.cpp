@@ -3,8 +3,6 @@
 
 #include "frame/frame_strings.h"
 
-SaverSettingsRecord SaverSettings{};
-
 namespace {
 
 INT16 ReadOne(LPCSTR key, INT16 defaultValue) {
@@ -23,7 +21,9 @@ INT16 Clamp(INT16 value, INT16 low, INT16 high) {
 
 } // namespace
 
-void ReadSaverSettings() {
+void ReadSaverSettings(SaverSettingsRecord* settings) {
+    if (!settings) return;
+    SaverSettingsRecord& SaverSettings = *settings;
     SaverSettings.Beziers = ReadOne("Beziers", kDefaultBeziers);
     SaverSettings.Symetry = ReadOne("Symetry", kDefaultSymetry);
     SaverSettings.TailLength = ReadOne("TailLength", kDefaultTailLength);
@@ -40,7 +40,9 @@ void WriteSettingValue(LPCSTR fileName, LPCSTR sectionName, LPCSTR keyName, WORD
     WritePrivateProfileString(sectionName, keyName, text, fileName);
 }
 
-void SaveSaverSettings() {
+void SaveSaverSettings(const SaverSettingsRecord* settings) {
+    if (!settings) return;
+    const SaverSettingsRecord& SaverSettings = *settings;
     LPCSTR file = FrameStrings.iniFile;
     LPCSTR section = FrameStrings.saverSection;
     // All eight in one replace of the file: never a mix of old and new.

@@ -14,8 +14,6 @@ struct SaverSettingsRecord {
     INT16 Shifted;
 };
 
-extern SaverSettingsRecord SaverSettings;
-
 // Defaults of a missing file, section or key.
 constexpr INT16 kDefaultBeziers = 1;
 constexpr INT16 kDefaultSymetry = 10;
@@ -26,16 +24,16 @@ constexpr INT16 kDefaultEffect = 4;
 constexpr INT16 kDefaultPWProtected = 0;
 constexpr INT16 kDefaultShifted = 1;
 
-// Reads all eight keys of the saver's section into SaverSettings, taking each
+// Reads all eight keys of the saver's section into the record, taking each
 // value as the file gives it. FrameStrings must be loaded.
-void ReadSaverSettings();
+void ReadSaverSettings(SaverSettingsRecord* settings);
 
 // Stores value as unsigned decimal text under keyName. Failures are ignored.
 void WriteSettingValue(LPCSTR fileName, LPCSTR sectionName, LPCSTR keyName, WORD value);
 
-// Writes all eight settings of SaverSettings, in the order the setup dialog
+// Writes all eight settings of the record, in the order the setup dialog
 // saves them (Effect before Tweak), as one replace of the file.
-void SaveSaverSettings();
+void SaveSaverSettings(const SaverSettingsRecord* settings);
 
 // Brings every field into the range the setup dialog allows, so that a
 // hand-edited file cannot crash or hang the drawing. Values are judged as the

@@ -10,7 +10,8 @@
 
 namespace {
 
-// Kept while the dialog is open.
+// Kept while the dialog is open: the settings it shows, and two buttons.
+SaverSettingsRecord SaverSettings{};
 HWND SetPasswordButton = 0;
 HWND OkButton = 0;
 
@@ -20,7 +21,7 @@ INT16 BarPosition(HWND dialog, INT16 bar) {
 
 void InitDialog(HWND dialog) {
     LoadFrameStrings();
-    ReadSaverSettings();
+    ReadSaverSettings(&SaverSettings);
     LoadSelections(GetDlgItem(dialog, IDC_SELECTIONS));
     ShowVideoModeText(GetDlgItem(dialog, IDC_VIDEO_MODE));
 
@@ -86,7 +87,7 @@ void SaveAndClose(HWND dialog) {
     SaverSettings.PWProtected = IsDlgButtonChecked(dialog, IDC_PROTECTED) ? 1 : 0;
     SaverSettings.Shifted = IsDlgButtonChecked(dialog, IDC_SHIFTED) ? 1 : 0;
     SaverSettings.Effect = static_cast<INT16>(CheckedEffect(dialog));
-    SaveSaverSettings();
+    SaveSaverSettings(&SaverSettings);
     EndDialog(dialog, TRUE);
 }
 

@@ -1,5 +1,5 @@
-// The core's record of a window, for the parts of the platform (drawing, dialogs, controls, backends)
-// that work on windows directly.
+// The core's record of a window, for the parts of the platform (drawing, dialogs, controls,
+// backends) that work on windows directly.
 #pragma once
 
 #include "platform/gdi/surface.h"
@@ -51,6 +51,7 @@ struct Window {
     int backendWindow = 0; // 0 when composited into the owner's backend window
     HWND displayHost = 0;  // the top-level window whose backend window shows it
     std::unique_ptr<WindowExtension> extension;
+    std::unique_ptr<WindowData> programData; // the program's own record, see SetWindowData
     // Another program's window on the desktop, known by its native id: it
     // can own our windows (which then stay in front of it) and nothing else.
     unsigned long foreignId = 0;

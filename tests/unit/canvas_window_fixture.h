@@ -2,7 +2,7 @@
 // canvas, with its pixels read back from the headless surface.
 #pragma once
 
-#include "curves/saver_canvas.h"
+#include "curves/saver_state.h"
 #include "platform/backend/headless.h"
 #include "platform/core/window.h"
 #include "platform/gdi/surface.h"
@@ -19,7 +19,7 @@ inline LRESULT PlainCanvasProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 class CanvasWindowTest : public ::testing::Test {
   protected:
     // Registers `className`, opens a width x height popup at the origin and
-    // points SaverCanvas at it with a fresh DC. Call under
+    // points the test's saver state at it with a fresh DC. Call under
     // ASSERT_NO_FATAL_FAILURE so that a failed step ends the set-up.
     void OpenCanvas(const char* className, INT16 width, INT16 height) {
         WNDCLASS wc{};
@@ -30,10 +30,10 @@ class CanvasWindowTest : public ::testing::Test {
         hwnd = CreateWindowEx(0, className, "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0, 0, 1,
                               nullptr);
         ASSERT_NE(hwnd, 0);
-        SaverCanvas.window = hwnd;
-        SaverCanvas.dc = GetDC(hwnd);
-        SaverCanvas.screenWidth = width;
-        SaverCanvas.screenHeight = height;
+        saver.SaverCanvas.window = hwnd;
+        saver.SaverCanvas.dc = GetDC(hwnd);
+        saver.SaverCanvas.screenWidth = width;
+        saver.SaverCanvas.screenHeight = height;
     }
     platform::Surface& Pixels() {
         platform::Surface& s = *platform::FindWindowRecord(hwnd)->surface;
@@ -48,6 +48,9 @@ class CanvasWindowTest : public ::testing::Test {
     }
 
     HWND hwnd = 0;
+    // The drawing state, the test's own rather than the window's: the curve
+    // code is driven step by step without the saver window's procedure.
+    SaverState saver;
 };
 
 } // namespace test_support

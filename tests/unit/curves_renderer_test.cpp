@@ -24,11 +24,12 @@ struct StepCall {
     POINT position; // the pen's position when the step was offered
 };
 std::vector<StepCall> g_steps;
+HDC g_stepDc = 0; // the canvas whose pen position a step records
 
 void RecordStep(PaletteState* state, DWORD interval) {
     POINT p{};
-    MoveToEx(SaverCanvas.dc, 0, 0, &p);
-    MoveToEx(SaverCanvas.dc, p.x, p.y, nullptr);
+    MoveToEx(g_stepDc, 0, 0, &p);
+    MoveToEx(g_stepDc, p.x, p.y, nullptr);
     g_steps.push_back({state, interval, p});
 }
 
@@ -36,20 +37,18 @@ class CurvesRenderer : public test_support::CanvasWindowTest {
   protected:
     void SetUp() override {
         platform::UseHeadless(kW, kH, 0);
-        SaverCanvas = SaverCanvasRecord{};
-        CurveScene = CurveSceneRecord{};
-        ResetPaletteEngine();
         ASSERT_NO_FATAL_FAILURE(OpenCanvas("RendererTest", kW, kH));
-        PatBlt(SaverCanvas.dc, 0, 0, kW, kH, BLACKNESS);
+        PatBlt(saver.SaverCanvas.dc, 0, 0, kW, kH, BLACKNESS);
         g_steps.clear();
-        SegmentPaletteStep = RecordStep;
+        g_stepDc = saver.SaverCanvas.dc;
+        saver.SegmentPaletteStep = RecordStep;
     }
     void TearDown() override {
-        SegmentPaletteStep = PaletteTick;
-        ReleaseDC(hwnd, SaverCanvas.dc);
+        saver.SegmentPaletteStep = PaletteTick;
+        ReleaseDC(hwnd, saver.SaverCanvas.dc);
     }
     void Scene(INT16 beziers, INT16 symmetry) {
-        CurveSceneRecord& s = CurveScene;
+        CurveSceneRecord& s = saver.CurveScene;
         s.beziers = beziers;
         s.pointCount = static_cast<INT16>(2 * beziers + 4);
         s.symmetry = symmetry;
@@ -63,9 +62,9 @@ class CurvesRenderer : public test_support::CanvasWindowTest {
     void WithPen(INT16 width, COLORREF colour) {
         HPEN pen = CreatePen(PS_SOLID, width, colour);
         ASSERT_NE(pen, 0);
-        SelectObject(SaverCanvas.dc, pen);
-        RenderCurve(CurveScene.points);
-        SelectObject(SaverCanvas.dc, GetStockObject(BLACK_PEN));
+        SelectObject(saver.SaverCanvas.dc, pen);
+        RenderCurve(saver, saver.CurveScene.points);
+        SelectObject(saver.SaverCanvas.dc, GetStockObject(BLACK_PEN));
         DeleteObject(pen);
     }
 };
@@ -79,7 +78,7 @@ TEST_F(CurvesRenderer, SegmentsPerCopyAreHalfTheBeziersRoundedUp) {
                  {20, 1, 10}, {5, 0, 0}, {5, -3, 0}};
     for (const Case& c : cases) {
         Scene(c.beziers, c.symmetry == 0 ? 1 : c.symmetry);
-        CurveScene.symmetry = c.symmetry;
+        saver.CurveScene.symmetry = c.symmetry;
         g_steps.clear();
         WithPen(1, PALETTEINDEX(3));
         EXPECT_EQ(g_steps.size(), c.steps) << "B " << c.beziers << " S " << c.symmetry;
@@ -93,20 +92,20 @@ TEST_F(CurvesRenderer, EachSegmentEndsOnItsFourthControlPoint) {
     Scene(3, 1);
     WithPen(1, PALETTEINDEX(3));
     ASSERT_EQ(g_steps.size(), 2u);
-    EXPECT_EQ(g_steps[0].position.x, CurveScene.points[3].x);
-    EXPECT_EQ(g_steps[0].position.y, CurveScene.points[3].y);
-    EXPECT_EQ(g_steps[1].position.x, CurveScene.points[5].x);
-    EXPECT_EQ(g_steps[1].position.y, CurveScene.points[5].y);
+    EXPECT_EQ(g_steps[0].position.x, saver.CurveScene.points[3].x);
+    EXPECT_EQ(g_steps[0].position.y, saver.CurveScene.points[3].y);
+    EXPECT_EQ(g_steps[1].position.x, saver.CurveScene.points[5].x);
+    EXPECT_EQ(g_steps[1].position.y, saver.CurveScene.points[5].y);
 
     // Two copies: the second ends on point 3 turned by the angle step.
     Scene(1, 2);
     g_steps.clear();
     WithPen(1, PALETTEINDEX(3));
     ASSERT_EQ(g_steps.size(), 2u);
-    POINT p{static_cast<INT16>(CurveScene.points[3].x - kW / 2),
-            static_cast<INT16>(CurveScene.points[3].y - kH / 2)};
+    POINT p{static_cast<INT16>(saver.CurveScene.points[3].x - kW / 2),
+            static_cast<INT16>(saver.CurveScene.points[3].y - kH / 2)};
     TurnPoint(&p, 6.2832f / 2.0f);
-    EXPECT_EQ(g_steps[0].position.x, CurveScene.points[3].x);
+    EXPECT_EQ(g_steps[0].position.x, saver.CurveScene.points[3].x);
     EXPECT_EQ(g_steps[1].position.x, p.x + kW / 2);
     EXPECT_EQ(g_steps[1].position.y, p.y + kH / 2);
 }
@@ -153,26 +152,26 @@ TEST_F(CurvesRenderer, FlattenedLinesLeaveOutTheEndPoint) {
     // last point itself not drawn.
     const POINT pts[4] = {{10, 50}, {30, 50}, {60, 50}, {90, 50}};
     HPEN pen = CreatePen(PS_SOLID, 1, PALETTEINDEX(4));
-    SelectObject(SaverCanvas.dc, pen);
-    EXPECT_EQ(FlattenBezier(SaverCanvas.dc, pts, 4, 3), 1);
-    SelectObject(SaverCanvas.dc, GetStockObject(BLACK_PEN));
+    SelectObject(saver.SaverCanvas.dc, pen);
+    EXPECT_EQ(FlattenBezier(saver.SaverCanvas.dc, pts, 4, 3), 1);
+    SelectObject(saver.SaverCanvas.dc, GetStockObject(BLACK_PEN));
     DeleteObject(pen);
     platform::Surface& s = Pixels();
     for (int x = 0; x < kW; ++x)
         EXPECT_EQ(s.row(50)[x] != 0, x >= 10 && x < 90) << "x " << x;
     EXPECT_EQ(Coloured(), 80);
     // Degrees it cannot use draw nothing.
-    EXPECT_EQ(FlattenBezier(SaverCanvas.dc, pts, 4, 0), 0);
-    EXPECT_EQ(FlattenBezier(SaverCanvas.dc, pts, 4, 17), 0);
+    EXPECT_EQ(FlattenBezier(saver.SaverCanvas.dc, pts, 4, 0), 0);
+    EXPECT_EQ(FlattenBezier(saver.SaverCanvas.dc, pts, 4, 17), 0);
 }
 
 TEST_F(CurvesRenderer, BlackOverTheSamePointsLeavesNothingColoured) {
     for (INT16 width : {0, 1, 2, 12, 37}) {
-        PatBlt(SaverCanvas.dc, 0, 0, kW, kH, BLACKNESS);
+        PatBlt(saver.SaverCanvas.dc, 0, 0, kW, kH, BLACKNESS);
         Scene(5, 7);
         // Points well off the screen as well.
-        CurveScene.points[2] = POINT{-60, 200};
-        CurveScene.points[6] = POINT{250, -80};
+        saver.CurveScene.points[2] = POINT{-60, 200};
+        saver.CurveScene.points[6] = POINT{250, -80};
         WithPen(width, PALETTEINDEX(5));
         ASSERT_GT(Coloured(), 0) << "width " << width;
         WithPen(width, RGB(0, 0, 0));

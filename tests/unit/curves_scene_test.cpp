@@ -35,26 +35,23 @@ class CurvesScene : public test_support::CanvasWindowTest {
   protected:
     void SetUp() override {
         backend = &platform::UseHeadless(kW, kH, 1000);
-        SaverCanvas = SaverCanvasRecord{};
-        CurveScene = CurveSceneRecord{};
-        ResetPaletteEngine();
-        SegmentPaletteStep = PaletteTick;
+        saver.SegmentPaletteStep = PaletteTick;
         ASSERT_NO_FATAL_FAILURE(OpenCanvas("SceneTest", kW, kH));
-        SaverSettings = SaverSettingsRecord{2, 3, 1, 4, 15, 4, 0, 1};
+        saver.SaverSettings = SaverSettingsRecord{2, 3, 1, 4, 15, 4, 0, 1};
         SeedRandom(77);
     }
     void TearDown() override {
-        SegmentPaletteStep = PaletteTick;
-        if (SaverCanvas.palette) DestroyPaletteState(SaverCanvas.palette);
-        SaverCanvas.palette = nullptr;
-        ReleaseDC(hwnd, SaverCanvas.dc);
+        saver.SegmentPaletteStep = PaletteTick;
+        if (saver.SaverCanvas.palette) DestroyPaletteState(saver.SaverCanvas.palette);
+        saver.SaverCanvas.palette = nullptr;
+        ReleaseDC(hwnd, saver.SaverCanvas.dc);
     }
     void WithPalette() {
-        SaverCanvas.palette = CreatePaletteState(SaverCanvas.dc);
-        ASSERT_NE(SaverCanvas.palette, nullptr);
+        saver.SaverCanvas.palette = CreatePaletteState(&saver.PaletteEngine, saver.SaverCanvas.dc);
+        ASSERT_NE(saver.SaverCanvas.palette, nullptr);
     }
     std::vector<POINT> Points(const POINT* p) {
-        return std::vector<POINT>(p, p + CurveScene.pointCount);
+        return std::vector<POINT>(p, p + saver.CurveScene.pointCount);
     }
     static bool Same(const std::vector<POINT>& a, const std::vector<POINT>& b) {
         return a.size() == b.size() &&
@@ -67,11 +64,11 @@ class CurvesScene : public test_support::CanvasWindowTest {
 TEST_F(CurvesScene, StartDrawsInItsOrder) {
     // Without a palette engine the scene's own draws are all there is: the
     // length, the step, the channel bound, four per point, the interval.
-    SaverSettings = SaverSettingsRecord{3, 5, 7, 12, 9, 2, 0, 0};
+    saver.SaverSettings = SaverSettingsRecord{3, 5, 7, 12, 9, 2, 0, 0};
     SeedRandom(4242);
-    StartCurveScene();
+    StartCurveScene(saver);
     Replay r{4242};
-    const CurveSceneRecord& s = CurveScene;
+    const CurveSceneRecord& s = saver.CurveScene;
     INT16 seconds = static_cast<INT16>(r.next() % 40 + 10);
     EXPECT_EQ(s.sceneStart, 1000u);
     EXPECT_EQ(s.sceneDeadline, 1000u + static_cast<DWORD>(seconds) * 1000u);
@@ -109,12 +106,12 @@ TEST_F(CurvesScene, StartHandsThePaletteItsDrawsBetweenStepAndPoints) {
     // mode, then the bound, then the wave, three multipliers and phases and
     // the fade multiplier; the control points only follow after all of them.
     WithPalette();
-    SaverSettings = SaverSettingsRecord{3, 5, 7, 12, 9, 2, 0, 0};
+    saver.SaverSettings = SaverSettingsRecord{3, 5, 7, 12, 9, 2, 0, 0};
     backend->setTick(2500);
     const std::uint32_t seed = RandomSeed();
-    StartCurveScene();
-    const PaletteState& p = *SaverCanvas.palette;
-    const CurveSceneRecord& s = CurveScene;
+    StartCurveScene(saver);
+    const PaletteState& p = *saver.SaverCanvas.palette;
+    const CurveSceneRecord& s = saver.CurveScene;
     Replay r{seed};
     EXPECT_EQ(s.sceneDeadline, 2500u + static_cast<DWORD>(r.next() % 40 + 10) * 1000u);
     EXPECT_EQ(s.step, r.next() % 7 + 1);
@@ -156,12 +153,12 @@ TEST_F(CurvesScene, PointsBounceAtTheLimitAndReachTheMinimum) {
         {0, -1, 54, -240, 1000, -54, -1},
     };
     for (const Case& c : cases) {
-        CurveScene.pointCount = 1;
-        CurveScene.step = c.step;
-        CurveScene.xMinimum = CurveScene.yMinimum = c.minimum;
-        CurveScene.xLimit = CurveScene.yLimit = c.limit;
+        saver.CurveScene.pointCount = 1;
+        saver.CurveScene.step = c.step;
+        saver.CurveScene.xMinimum = saver.CurveScene.yMinimum = c.minimum;
+        saver.CurveScene.xLimit = saver.CurveScene.yLimit = c.limit;
         POINT p{c.x, c.x}, d{c.dx, c.dx};
-        MovePoints(&p, &d);
+        MovePoints(saver.CurveScene, &p, &d);
         EXPECT_EQ(p.x, c.wantX) << "x from " << c.x;
         EXPECT_EQ(d.x, c.wantDx) << "x from " << c.x;
         EXPECT_EQ(p.y, c.wantX) << "y from " << c.x;
@@ -171,12 +168,12 @@ TEST_F(CurvesScene, PointsBounceAtTheLimitAndReachTheMinimum) {
 
 TEST_F(CurvesScene, ColourWalksUpAndDownThePalette) {
     WithPalette();
-    SaverSettings = SaverSettingsRecord{1, 1, 100, 1, 15, 4, 0, 1};
-    StartCurveScene();
-    CurveSceneTick();
-    EXPECT_EQ(CurveScene.colourIndex, 1);
+    saver.SaverSettings = SaverSettingsRecord{1, 1, 100, 1, 15, 4, 0, 1};
+    StartCurveScene(saver);
+    CurveSceneTick(saver);
+    EXPECT_EQ(saver.CurveScene.colourIndex, 1);
     // The first frame is drawn in palette entry 1.
-    const platform::DeviceContext* dc = platform::FindDeviceContext(SaverCanvas.dc);
+    const platform::DeviceContext* dc = platform::FindDeviceContext(saver.SaverCanvas.dc);
     std::uint8_t entry1 = platform::ResolveColour(*dc, PALETTEINDEX(1));
     ASSERT_GT(Coloured(), 0);
     for (auto p : Pixels().pixels())
@@ -184,8 +181,8 @@ TEST_F(CurvesScene, ColourWalksUpAndDownThePalette) {
 
     std::vector<INT16> seen{1};
     for (int i = 0; i < 470; ++i) {
-        CurveSceneTick();
-        seen.push_back(CurveScene.colourIndex);
+        CurveSceneTick(saver);
+        seen.push_back(saver.CurveScene.colourIndex);
     }
     for (size_t k = 0; k < seen.size(); ++k) {
         int want = k < 234 ? static_cast<int>(k) + 1
@@ -200,23 +197,24 @@ TEST_F(CurvesScene, EraserFollowsTheCurveTPlusOneTicksBehind) {
         int firstEraserTick; // 0: never
     } cases[] = {{1, 5}, {99, 299}, {100, 0}};
     for (const Case& c : cases) {
-        SaverSettings = SaverSettingsRecord{2, 1, c.tailLength, 2, 15, 4, 0, 1};
-        StartCurveScene();
-        const auto start = Points(CurveScene.points);
+        saver.SaverSettings = SaverSettingsRecord{2, 1, c.tailLength, 2, 15, 4, 0, 1};
+        StartCurveScene(saver);
+        const auto start = Points(saver.CurveScene.points);
         std::vector<std::vector<POINT>> curve{start}; // curve[k]: after tick k
         const int ticks = c.firstEraserTick ? c.firstEraserTick + 4 : 400;
         int firstMove = 0;
         for (int k = 1; k <= ticks; ++k) {
-            CurveSceneTick();
-            curve.push_back(Points(CurveScene.points));
-            if (!firstMove && !Same(Points(CurveScene.eraserPoints), start)) firstMove = k;
+            CurveSceneTick(saver);
+            curve.push_back(Points(saver.CurveScene.points));
+            if (!firstMove && !Same(Points(saver.CurveScene.eraserPoints), start)) firstMove = k;
             if (c.firstEraserTick && k >= c.firstEraserTick) {
-                EXPECT_TRUE(Same(Points(CurveScene.eraserPoints), curve[k - 3 * c.tailLength - 1]))
+                EXPECT_TRUE(
+                    Same(Points(saver.CurveScene.eraserPoints), curve[k - 3 * c.tailLength - 1]))
                     << "TailLength " << c.tailLength << " tick " << k;
             }
         }
         EXPECT_EQ(firstMove, c.firstEraserTick) << "TailLength " << c.tailLength;
-        EXPECT_EQ(CurveScene.trailCounter, c.firstEraserTick ? 3 * c.tailLength + 1 : ticks);
+        EXPECT_EQ(saver.CurveScene.trailCounter, c.firstEraserTick ? 3 * c.tailLength + 1 : ticks);
     }
 }
 
@@ -225,20 +223,20 @@ TEST_F(CurvesScene, ShortTrailKeepsTheLastFourFrames) {
     // of frame j shows unless a frame erased in ticks j to 40 (frames j - 4
     // to 36) covered it too.
     WithPalette();
-    SaverSettings = SaverSettingsRecord{1, 3, 1, 3, 15, 4, 0, 1};
-    StartCurveScene();
-    std::vector<std::vector<POINT>> curve{Points(CurveScene.points)};
+    saver.SaverSettings = SaverSettingsRecord{1, 3, 1, 3, 15, 4, 0, 1};
+    StartCurveScene(saver);
+    std::vector<std::vector<POINT>> curve{Points(saver.CurveScene.points)};
     for (int k = 1; k <= 40; ++k) {
-        CurveSceneTick();
-        curve.push_back(Points(CurveScene.points));
+        CurveSceneTick(saver);
+        curve.push_back(Points(saver.CurveScene.points));
     }
     const std::vector<std::uint8_t> shown = Pixels().pixels();
     auto mask = [&](int k) {
-        PatBlt(SaverCanvas.dc, 0, 0, kW, kH, BLACKNESS);
+        PatBlt(saver.SaverCanvas.dc, 0, 0, kW, kH, BLACKNESS);
         HPEN pen = CreatePen(PS_SOLID, 3, PALETTEINDEX(7));
-        SelectObject(SaverCanvas.dc, pen);
-        RenderCurve(curve[k].data());
-        SelectObject(SaverCanvas.dc, GetStockObject(BLACK_PEN));
+        SelectObject(saver.SaverCanvas.dc, pen);
+        RenderCurve(saver, curve[k].data());
+        SelectObject(saver.SaverCanvas.dc, GetStockObject(BLACK_PEN));
         DeleteObject(pen);
         return Pixels().pixels();
     };
@@ -268,53 +266,53 @@ TEST_F(CurvesScene, ShortTrailKeepsTheLastFourFrames) {
 
 TEST_F(CurvesScene, SceneEndsOnlyWhenTheDeadlineHasPassed) {
     WithPalette();
-    StartCurveScene();
-    const DWORD deadline = CurveScene.sceneDeadline;
+    StartCurveScene(saver);
+    const DWORD deadline = saver.CurveScene.sceneDeadline;
     backend->setTick(deadline);
-    CurveSceneTick();
-    EXPECT_EQ(CurveScene.sceneStart, 1000u) << "equal to the deadline: the scene goes on";
-    EXPECT_EQ(CurveScene.trailCounter, 1);
+    CurveSceneTick(saver);
+    EXPECT_EQ(saver.CurveScene.sceneStart, 1000u) << "equal to the deadline: the scene goes on";
+    EXPECT_EQ(saver.CurveScene.trailCounter, 1);
     backend->setTick(deadline + 1);
-    CurveSceneTick();
-    EXPECT_EQ(CurveScene.sceneStart, deadline + 1) << "one millisecond later it restarts";
-    EXPECT_EQ(CurveScene.trailCounter, 0);
-    EXPECT_EQ(CurveScene.colourIndex, 0);
+    CurveSceneTick(saver);
+    EXPECT_EQ(saver.CurveScene.sceneStart, deadline + 1) << "one millisecond later it restarts";
+    EXPECT_EQ(saver.CurveScene.trailCounter, 0);
+    EXPECT_EQ(saver.CurveScene.colourIndex, 0);
 }
 
 TEST_F(CurvesScene, WrappedDeadlineStillLastsTheWholeScene) {
     const DWORD start = 0xFFFFFFFFu - 3000u;
     backend->setTick(start);
-    StartCurveScene();
-    const DWORD deadline = CurveScene.sceneDeadline;
+    StartCurveScene(saver);
+    const DWORD deadline = saver.CurveScene.sceneDeadline;
     ASSERT_LT(deadline, start) << "the sum wrapped past zero";
     for (DWORD now : {start, start + 2999u, start + 3001u, deadline}) {
         backend->setTick(now);
-        CurveSceneTick();
-        EXPECT_EQ(CurveScene.sceneStart, start) << "at " << now;
+        CurveSceneTick(saver);
+        EXPECT_EQ(saver.CurveScene.sceneStart, start) << "at " << now;
     }
     backend->setTick(deadline + 1);
-    CurveSceneTick();
-    EXPECT_EQ(CurveScene.sceneStart, deadline + 1);
+    CurveSceneTick(saver);
+    EXPECT_EQ(saver.CurveScene.sceneStart, deadline + 1);
 }
 
 TEST_F(CurvesScene, RestartClearsTheScreenAndMakesANewPalette) {
     WithPalette();
-    SaverSettings = SaverSettingsRecord{4, 4, 100, 6, 21, 4, 0, 1};
-    StartCurveScene();
+    saver.SaverSettings = SaverSettingsRecord{4, 4, 100, 6, 21, 4, 0, 1};
+    StartCurveScene(saver);
     for (int i = 0; i < 5; ++i)
-        CurveSceneTick();
+        CurveSceneTick(saver);
     ASSERT_GT(Coloured(), 0);
-    PaletteState* pal = SaverCanvas.palette;
+    PaletteState* pal = saver.SaverCanvas.palette;
     pal->durationMs = 7;
     BYTE before[3][kPaletteEntries];
     std::memcpy(before, pal->current, sizeof before);
-    backend->setTick(CurveScene.sceneDeadline + 1);
-    CurveSceneTick();
+    backend->setTick(saver.CurveScene.sceneDeadline + 1);
+    CurveSceneTick(saver);
     EXPECT_EQ(Coloured(), 0) << "cleared before the new scene's first frame";
     EXPECT_EQ(pal->durationMs, 21000u);
     EXPECT_NE(std::memcmp(before, pal->current, sizeof before), 0) << "a new palette";
-    CurveSceneTick();
-    EXPECT_EQ(CurveScene.colourIndex, 1) << "the new scene's first frame is in entry 1";
+    CurveSceneTick(saver);
+    EXPECT_EQ(saver.CurveScene.colourIndex, 1) << "the new scene's first frame is in entry 1";
     EXPECT_GT(Coloured(), 0);
 }
 
@@ -326,14 +324,14 @@ void CountPens(PaletteState* state, DWORD interval) {
 
 TEST_F(CurvesScene, AtMostOnePenLivesAndNothingLeaks) {
     WithPalette();
-    SaverSettings = SaverSettingsRecord{1, 2, 1, 2, 1, 2, 0, 0};
-    StartCurveScene();
+    saver.SaverSettings = SaverSettingsRecord{1, 2, 1, 2, 1, 2, 0, 0};
+    StartCurveScene(saver);
     const int baseline = platform::LiveGdiObjects();
     g_maxPens = 0;
-    SegmentPaletteStep = CountPens;
+    saver.SegmentPaletteStep = CountPens;
     for (int i = 0; i < 2500; ++i) {
         backend->advance(37); // scenes end and restart along the way
-        CurveSceneTick();
+        CurveSceneTick(saver);
         ASSERT_EQ(platform::LiveGdiObjects(platform::GdiObject::Kind::Pen), 0) << "tick " << i;
     }
     EXPECT_EQ(g_maxPens, 1);
@@ -346,32 +344,32 @@ void CountSteps(PaletteState*, DWORD) {
 }
 
 TEST_F(CurvesScene, EraserFrameOffersPaletteStepsToo) {
-    SaverSettings = SaverSettingsRecord{3, 4, 1, 2, 15, 4, 0, 1}; // 2 segments x 4 copies
-    StartCurveScene();
-    SegmentPaletteStep = CountSteps;
+    saver.SaverSettings = SaverSettingsRecord{3, 4, 1, 2, 15, 4, 0, 1}; // 2 segments x 4 copies
+    StartCurveScene(saver);
+    saver.SegmentPaletteStep = CountSteps;
     for (int k = 1; k <= 6; ++k) {
         g_steps = 0;
-        CurveSceneTick();
+        CurveSceneTick(saver);
         EXPECT_EQ(g_steps, k < 5 ? 8 : 16) << "tick " << k;
     }
 }
 
 TEST_F(CurvesScene, APenThatCannotBeMadeSkipsItsFrame) {
-    SaverSettings = SaverSettingsRecord{2, 2, 1, 8, 15, 4, 0, 1};
-    StartCurveScene();
+    saver.SaverSettings = SaverSettingsRecord{2, 2, 1, 8, 15, 4, 0, 1};
+    StartCurveScene(saver);
     std::vector<HBRUSH> filler;
     while (HBRUSH b = CreateSolidBrush(RGB(1, 2, 3)))
         filler.push_back(b);
     ASSERT_GT(filler.size(), 100u);
-    const auto before = Points(CurveScene.points);
+    const auto before = Points(saver.CurveScene.points);
     for (int i = 0; i < 8; ++i)
-        CurveSceneTick(); // the eraser's turn comes too
+        CurveSceneTick(saver); // the eraser's turn comes too
     EXPECT_EQ(Coloured(), 0);
-    EXPECT_FALSE(Same(Points(CurveScene.points), before)) << "the motion goes on";
-    EXPECT_EQ(CurveScene.trailCounter, 4);
+    EXPECT_FALSE(Same(Points(saver.CurveScene.points), before)) << "the motion goes on";
+    EXPECT_EQ(saver.CurveScene.trailCounter, 4);
     for (HBRUSH b : filler)
         DeleteObject(b);
-    CurveSceneTick();
+    CurveSceneTick(saver);
     EXPECT_GT(Coloured(), 0) << "drawing resumes once pens can be made";
 }
 

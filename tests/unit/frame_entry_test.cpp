@@ -47,7 +47,6 @@ class FrameEntryTest : public ::testing::Test, protected test_support::TempWindi
         backend_ = &platform::UseHeadless(kWidth, kHeight, 1000);
         ResetSaverDefaultProc();
         ResetFrameEntry();
-        ResetSaverWindow();
         FrameStrings = FrameStringsRecord{};
         FrameInstance = 0;
     }

@@ -49,7 +49,6 @@ class PaletteTest : public ::testing::Test {
   protected:
     void SetUp() override {
         headless_ = &platform::UseHeadless(640, 480, 1000);
-        ResetPaletteEngine();
         hdc_ = GetDC(0);
         ASSERT_NE(hdc_, 0);
         SeedRandom(12345);
@@ -59,10 +58,9 @@ class PaletteTest : public ::testing::Test {
         platform::FailGlobalAllocAfter(-1);
         if (state_) DestroyPaletteState(state_);
         ReleaseDC(0, hdc_);
-        ResetPaletteEngine();
     }
     PaletteState* Make() {
-        state_ = CreatePaletteState(hdc_);
+        state_ = CreatePaletteState(&engine_, hdc_);
         return state_;
     }
     // A state ready to animate: scene parameters handed over and generated.
@@ -71,13 +69,14 @@ class PaletteTest : public ::testing::Test {
         StartScenePalette(s, 15000, shifted, effect, 1);
         return s;
     }
-    void SetWaveRamp() { // WaveTable[k] = 64 k: sample k gives the byte k & 255
+    void SetWaveRamp() { // engine_.WaveTable[k] = 64 k: sample k gives the byte k & 255
         for (int k = 0; k < kWaveSamples; ++k)
-            WaveTable[k] = static_cast<std::int16_t>((k % 256) * 64);
+            engine_.WaveTable[k] = static_cast<std::int16_t>((k % 256) * 64);
     }
 
     platform::HeadlessBackend* headless_ = nullptr;
     HDC hdc_ = 0;
+    PaletteEngineRecord engine_; // fresh tables for every test
     PaletteState* state_ = nullptr;
     int blocksBefore_ = 0;
 };
@@ -97,20 +96,20 @@ TEST(PaletteWaves, SineTableIsOneRoundedPeriod) {
 
 TEST_F(PaletteTest, TriangleWaveClampsAtTheStepAfter) {
     ASSERT_NE(Make(), nullptr);
-    FillTriangleWave();
+    FillTriangleWave(engine_.WaveTable);
     const struct {
         int index;
         int value;
     } expected[] = {{0, 0},       {1, 31},        {528, 16368},   {529, 16383},
                     {530, 16352}, {1586, -16383}, {1587, -16352}, {2047, -2092}};
     for (auto e : expected)
-        EXPECT_EQ(WaveTable[e.index], e.value) << e.index;
+        EXPECT_EQ(engine_.WaveTable[e.index], e.value) << e.index;
 }
 
 TEST_F(PaletteTest, NoiseWaveDrawsLevelsAndClosesItsEnds) {
     ASSERT_NE(Make(), nullptr);
     std::uint32_t seed = RandomSeed();
-    FillNoiseWave();
+    FillNoiseWave(engine_.WaveTable);
     EXPECT_EQ(DrawsSince(seed), 70); // 35 levels, a sign and a size each
     // The last level, held from 2040, survives at the ends: they are never smoothed.
     Lcg g{seed};
@@ -119,40 +118,40 @@ TEST_F(PaletteTest, NoiseWaveDrawsLevelsAndClosesItsEnds) {
         int a = g.Next(), b = g.Next();
         level = (a & 1) ? -(b % 16383) : b % 16383;
     }
-    EXPECT_EQ(WaveTable[2047], level);
-    EXPECT_EQ(WaveTable[0], level);
+    EXPECT_EQ(engine_.WaveTable[2047], level);
+    EXPECT_EQ(engine_.WaveTable[0], level);
     for (int k = 0; k < kWaveSamples; ++k)
-        ASSERT_LE(std::abs(WaveTable[k]), 16383);
+        ASSERT_LE(std::abs(engine_.WaveTable[k]), 16383);
 }
 
 TEST_F(PaletteTest, SmoothingWorksInPlaceAndTruncatesTowardZero) {
     ASSERT_NE(Make(), nullptr);
-    std::memset(WaveTable, 0, kWaveSamples * sizeof(std::int16_t));
-    WaveTable[0] = 999;
-    WaveTable[1] = 300;
-    WaveTable[100] = -2;
-    WaveTable[101] = -2;
-    WaveTable[2047] = -777;
-    SmoothingPass();
-    EXPECT_EQ(WaveTable[0], 999);
-    EXPECT_EQ(WaveTable[1], (999 + 300) / 3);   // 433
-    EXPECT_EQ(WaveTable[2], (433 + 0 + 0) / 3); // the smoothed left neighbour: 144
-    EXPECT_EQ(WaveTable[99], 0);                // (0 + 0 - 2) / 3 toward zero
-    EXPECT_EQ(WaveTable[100], -1);              // (0 - 2 - 2) / 3
-    EXPECT_EQ(WaveTable[101], -1);              // (-1 - 2 + 0) / 3
-    EXPECT_EQ(WaveTable[2046], -259);           // (0 + 0 - 777) / 3
-    EXPECT_EQ(WaveTable[2047], -777);
+    std::memset(engine_.WaveTable, 0, kWaveSamples * sizeof(std::int16_t));
+    engine_.WaveTable[0] = 999;
+    engine_.WaveTable[1] = 300;
+    engine_.WaveTable[100] = -2;
+    engine_.WaveTable[101] = -2;
+    engine_.WaveTable[2047] = -777;
+    SmoothingPass(engine_.WaveTable);
+    EXPECT_EQ(engine_.WaveTable[0], 999);
+    EXPECT_EQ(engine_.WaveTable[1], (999 + 300) / 3);   // 433
+    EXPECT_EQ(engine_.WaveTable[2], (433 + 0 + 0) / 3); // the smoothed left neighbour: 144
+    EXPECT_EQ(engine_.WaveTable[99], 0);                // (0 + 0 - 2) / 3 toward zero
+    EXPECT_EQ(engine_.WaveTable[100], -1);              // (0 - 2 - 2) / 3
+    EXPECT_EQ(engine_.WaveTable[101], -1);              // (-1 - 2 + 0) / 3
+    EXPECT_EQ(engine_.WaveTable[2046], -259);           // (0 + 0 - 777) / 3
+    EXPECT_EQ(engine_.WaveTable[2047], -777);
 }
 
 TEST_F(PaletteTest, SpikesDrawTheirCountAndPassesFirst) {
     PaletteState* s = Make();
     ASSERT_NE(s, nullptr);
-    FillSineWave();
+    FillSineWave(engine_.WaveTable);
     s->spikes = 0;
     std::uint32_t seed = RandomSeed();
     AddSpikes(s);
     EXPECT_EQ(DrawsSince(seed), 0);
-    EXPECT_EQ(std::memcmp(WaveTable, SineTable, sizeof SineTable), 0);
+    EXPECT_EQ(std::memcmp(engine_.WaveTable, SineTable, sizeof SineTable), 0);
 
     s->spikes = 1;
     seed = RandomSeed();
@@ -160,11 +159,11 @@ TEST_F(PaletteTest, SpikesDrawTheirCountAndPassesFirst) {
     Lcg g{seed};
     int n = g.Next() % 85 + 32;
     EXPECT_EQ(DrawsSince(seed), 2 + 2 * n);
-    EXPECT_NE(std::memcmp(WaveTable, SineTable, sizeof SineTable), 0);
-    EXPECT_EQ(WaveTable[0], SineTable[0]);
-    EXPECT_EQ(WaveTable[2047], SineTable[2047]);
+    EXPECT_NE(std::memcmp(engine_.WaveTable, SineTable, sizeof SineTable), 0);
+    EXPECT_EQ(engine_.WaveTable[0], SineTable[0]);
+    EXPECT_EQ(engine_.WaveTable[2047], SineTable[2047]);
     for (int k = 0; k < kWaveSamples; ++k)
-        ASSERT_LE(std::abs(WaveTable[k]), 16383);
+        ASSERT_LE(std::abs(engine_.WaveTable[k]), 16383);
 }
 
 // ---- sampling, fade and ramp ----
@@ -172,7 +171,7 @@ TEST_F(PaletteTest, SpikesDrawTheirCountAndPassesFirst) {
 TEST_F(PaletteTest, SampleChannelWalksTheWave) {
     PaletteState* s = Make();
     ASSERT_NE(s, nullptr);
-    std::memset(WaveTable, 0, kWaveSamples * sizeof(std::int16_t));
+    std::memset(engine_.WaveTable, 0, kWaveSamples * sizeof(std::int16_t));
     s->fadeMode = 0;
     const struct {
         std::int16_t sample;
@@ -182,7 +181,7 @@ TEST_F(PaletteTest, SampleChannelWalksTheWave) {
     s->phase[kGreenChannel] = 7;
     for (auto c : cases) {
         s->counter[kGreenChannel] = 1000; // (1000 * 5 + 7) mod 2048 = 911
-        WaveTable[911] = c.sample;
+        engine_.WaveTable[911] = c.sample;
         SampleChannel(s, kGreenChannel, 17);
         EXPECT_EQ(s->current[kGreenChannel][17], c.byte) << c.sample;
         EXPECT_EQ(s->counter[kGreenChannel], 1001);
@@ -194,7 +193,7 @@ TEST_F(PaletteTest, FadeDimsToAtMostHalfAndDarkensEntryZero) {
     PaletteState* s = Make();
     ASSERT_NE(s, nullptr);
     for (int k = 0; k < kWaveSamples; ++k)
-        WaveTable[k] = 16383;
+        engine_.WaveTable[k] = 16383;
     s->fadeMode = 1;
     s->fadeMultiplier = 5;
     s->multiplier[kRedChannel] = 3;
@@ -284,14 +283,14 @@ TEST_F(PaletteTest, GenerationDrawsInOrderAndFillsEveryEntry) {
         EXPECT_EQ(DrawsSince(seed), 8);
         EXPECT_EQ(s->rotate, 0);
         if (w.expected)
-            EXPECT_EQ(std::memcmp(WaveTable, w.expected, sizeof SineTable), 0);
+            EXPECT_EQ(std::memcmp(engine_.WaveTable, w.expected, sizeof SineTable), 0);
         else
-            EXPECT_EQ(WaveTable[529], 16383); // the triangle
+            EXPECT_EQ(engine_.WaveTable[529], 16383); // the triangle
         // Entry e of channel ch is the wave at (e x multiplier + phase) mod 2048.
         for (int ch = 0; ch < 3; ++ch)
             for (int e : {0, 1, 100, 234}) {
                 int k = (e * s->multiplier[ch] + s->phase[ch]) % 2048;
-                EXPECT_EQ(s->current[ch][e], std::abs(WaveTable[k]) >> 6);
+                EXPECT_EQ(s->current[ch][e], std::abs(engine_.WaveTable[k]) >> 6);
             }
     }
 }
@@ -321,7 +320,7 @@ TEST_F(PaletteTest, GenerationKeepsBoundsAndRotatesOnlyAfterTheRamp) {
             }
         }
         for (int k = 0; k < kWaveSamples; ++k)
-            ASSERT_LE(std::abs(WaveTable[k]), 16383);
+            ASSERT_LE(std::abs(engine_.WaveTable[k]), 16383);
     }
 }
 
@@ -380,7 +379,7 @@ TEST_F(PaletteTest, ModeChoiceByEffect) {
         EXPECT_EQ(s->fadeMode, c.fade) << c.effect;
         EXPECT_EQ(s->spikes, c.spikes) << c.effect;
         EXPECT_EQ(DrawsSince(c.seed), c.draws) << c.effect;
-        EXPECT_EQ(currentEffect, c.remembered);
+        EXPECT_EQ(engine_.currentEffect, c.remembered);
         for (int ch = 0; ch < 3; ++ch)
             EXPECT_EQ(s->speed[ch], 1);
     }
@@ -392,7 +391,7 @@ TEST_F(PaletteTest, KeepingTheEffectBeforeAnyWasGivenActsAsRandom) {
     std::uint32_t seed = FindSeed([](Lcg& g) { return g.Next() % 2 == 0 && g.Next() % 6 == 1; });
     SeedRandom(seed);
     ChoosePaletteMode(s, -1, 0);
-    EXPECT_EQ(currentEffect, 4);
+    EXPECT_EQ(engine_.currentEffect, 4);
     EXPECT_EQ(s->rampMode, 1);
     EXPECT_EQ(DrawsSince(seed), 2);
 }
@@ -460,7 +459,7 @@ TEST_F(PaletteTest, CreationMakesABlackReservedPaletteSelectedAndRealized) {
     GlobalUnlock(s->selfHandle);
 
     PALETTEENTRY entries[kPaletteEntries];
-    ASSERT_EQ(GetPaletteEntries(paletteHandle, 0, kPaletteEntries, entries),
+    ASSERT_EQ(GetPaletteEntries(engine_.paletteHandle, 0, kPaletteEntries, entries),
               static_cast<UINT>(kPaletteEntries));
     for (const PALETTEENTRY& e : entries) {
         EXPECT_EQ(e.peRed | e.peGreen | e.peBlue, 0);
@@ -468,10 +467,10 @@ TEST_F(PaletteTest, CreationMakesABlackReservedPaletteSelectedAndRealized) {
     }
     platform::DeviceContext* dc = platform::FindDeviceContext(hdc_);
     ASSERT_NE(dc, nullptr);
-    EXPECT_EQ(dc->palette, paletteHandle);
-    EXPECT_EQ(previousPalette, GetStockObject(DEFAULT_PALETTE));
+    EXPECT_EQ(dc->palette, engine_.paletteHandle);
+    EXPECT_EQ(engine_.previousPalette, GetStockObject(DEFAULT_PALETTE));
     // Every entry has a hardware slot of its own, none of them static.
-    auto* p = platform::FindGdiObjectAs<platform::Palette>(paletteHandle,
+    auto* p = platform::FindGdiObjectAs<platform::Palette>(engine_.paletteHandle,
                                                            platform::GdiObject::Kind::Palette);
     ASSERT_NE(p, nullptr);
     std::vector<bool> used(256, false);
@@ -491,7 +490,7 @@ TEST_F(PaletteTest, DestructionGivesEverythingBack) {
     state_ = nullptr;
     EXPECT_EQ(DestroyPaletteState(s), 1);
     EXPECT_EQ(platform::LiveGlobalBlocks(), blocksBefore_);
-    EXPECT_EQ(WaveTable, nullptr);
+    EXPECT_EQ(engine_.WaveTable, nullptr);
     EXPECT_EQ(platform::LiveGdiObjects(platform::GdiObject::Kind::Palette), palettes);
     platform::DeviceContext* dc = platform::FindDeviceContext(hdc_);
     ASSERT_NE(dc, nullptr);
@@ -501,20 +500,20 @@ TEST_F(PaletteTest, DestructionGivesEverythingBack) {
 TEST_F(PaletteTest, WaveTableIsReusedUntilDestroyedThenNewAndZero) {
     PaletteState* first = Make();
     ASSERT_NE(first, nullptr);
-    FillTriangleWave();
-    std::int16_t* table = WaveTable;
-    PaletteState* second = CreatePaletteState(hdc_);
+    FillTriangleWave(engine_.WaveTable);
+    std::int16_t* table = engine_.WaveTable;
+    PaletteState* second = CreatePaletteState(&engine_, hdc_);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(WaveTable, table);
-    EXPECT_EQ(WaveTable[529], 16383);
+    EXPECT_EQ(engine_.WaveTable, table);
+    EXPECT_EQ(engine_.WaveTable[529], 16383);
     DestroyPaletteState(second);
-    EXPECT_EQ(WaveTable, nullptr);
+    EXPECT_EQ(engine_.WaveTable, nullptr);
     state_ = nullptr;
     DestroyPaletteState(first); // the wave table is gone already; the rest still goes
     state_ = Make();
     ASSERT_NE(state_, nullptr);
     for (int k = 0; k < kWaveSamples; ++k)
-        ASSERT_EQ(WaveTable[k], 0);
+        ASSERT_EQ(engine_.WaveTable[k], 0);
 }
 
 // Any one of the three blocks failing gives no record and leaves nothing
@@ -523,10 +522,10 @@ TEST_F(PaletteTest, FailedAllocationGivesNoHalfBuiltEngine) {
     int palettes = platform::LiveGdiObjects(platform::GdiObject::Kind::Palette);
     for (int fail = 0; fail < 3; ++fail) {
         platform::FailGlobalAllocAfter(fail);
-        EXPECT_EQ(CreatePaletteState(hdc_), nullptr) << fail;
+        EXPECT_EQ(CreatePaletteState(&engine_, hdc_), nullptr) << fail;
         platform::FailGlobalAllocAfter(-1);
         EXPECT_EQ(platform::LiveGlobalBlocks(), blocksBefore_) << fail;
-        EXPECT_EQ(WaveTable, nullptr);
+        EXPECT_EQ(engine_.WaveTable, nullptr);
         EXPECT_EQ(platform::LiveGdiObjects(platform::GdiObject::Kind::Palette), palettes);
     }
     std::uint32_t seed = RandomSeed();
@@ -541,10 +540,10 @@ TEST_F(PaletteTest, FailedAllocationGivesNoHalfBuiltEngine) {
     // A second record that cannot be had leaves the first one's wave table.
     PaletteState* s = Make();
     ASSERT_NE(s, nullptr);
-    std::int16_t* table = WaveTable;
+    std::int16_t* table = engine_.WaveTable;
     platform::FailGlobalAllocAfter(1);
-    EXPECT_EQ(CreatePaletteState(hdc_), nullptr);
-    EXPECT_EQ(WaveTable, table);
+    EXPECT_EQ(CreatePaletteState(&engine_, hdc_), nullptr);
+    EXPECT_EQ(engine_.WaveTable, table);
     EXPECT_EQ(platform::LiveGlobalBlocks(), blocksBefore_ + 3);
 }
 
@@ -583,7 +582,7 @@ TEST_F(PaletteTest, StepWritesTheTablesIntoThePalette) {
     headless_->setTick(s->nextTickTime + 1);
     PaletteTick(s, 40);
     PALETTEENTRY entries[kPaletteEntries];
-    GetPaletteEntries(paletteHandle, 0, kPaletteEntries, entries);
+    GetPaletteEntries(engine_.paletteHandle, 0, kPaletteEntries, entries);
     for (int i = 0; i < kPaletteEntries; ++i) {
         ASSERT_EQ(entries[i].peRed, s->current[kRedChannel][i]);
         ASSERT_EQ(entries[i].peGreen, s->current[kGreenChannel][i]);

@@ -3,7 +3,7 @@
 // teardown at destruction.
 #include "curves/curve_scene.h"
 #include "curves/next_random.h"
-#include "curves/saver_canvas.h"
+#include "curves/saver_state.h"
 #include "curves/saver_window.h"
 #include "frame/entry.h"
 #include "frame/frame_strings.h"
@@ -43,12 +43,20 @@ class SaverWindowTest : public ::testing::Test, protected test_support::TempWind
         backend = &platform::UseHeadless(kW, kH, startTick);
         ResetSaverDefaultProc();
         ResetFrameEntry();
-        ResetSaverWindow();
-        ResetPaletteEngine();
         FrameStrings = FrameStringsRecord{};
         FrameInstance = kInstance;
-        SaverSettings = SaverSettingsRecord{};
     }
+    // The drawing state a saver window holds; a test fails (and reads an
+    // empty state) when the window has none.
+    SaverState& Saver(HWND hwnd = SaverWindow) {
+        SaverState* s = SaverStateOf(hwnd);
+        if (!s) {
+            ADD_FAILURE() << "no saver state";
+            return none_;
+        }
+        return *s;
+    }
+    SaverState none_;
     // Creates the saver window as the frame does and handles what is queued.
     HWND Start() {
         WORD made = CreateSaverWindow(kInstance, 0);
@@ -102,7 +110,8 @@ TEST_F(SaverWindowTest, CornerTestRefusesOnlyTheBottomRightSquare) {
         SetCursorPos(c.x, c.y);
         HWND hwnd = Start();
         EXPECT_EQ(hwnd != 0, c.starts) << c.x << "," << c.y;
-        EXPECT_EQ(SaverCanvas.timerMarker != 0, c.starts) << c.x << "," << c.y;
+        EXPECT_EQ(hwnd != 0 && Saver(hwnd).SaverCanvas.timerMarker != 0, c.starts)
+            << c.x << "," << c.y;
         if (hwnd) DestroyWindow(hwnd);
         Drain();
     }
@@ -113,18 +122,18 @@ TEST_F(SaverWindowTest, FirstEraseSetsUpTheDrawing) {
     SetCursorPos(10, 10);
     HWND hwnd = Start();
     ASSERT_NE(hwnd, 0);
-    EXPECT_EQ(SaverCanvas.window, hwnd);
-    EXPECT_NE(platform::FindDeviceContext(SaverCanvas.dc), nullptr);
-    EXPECT_EQ(SaverCanvas.screenWidth, kW);
-    EXPECT_EQ(SaverCanvas.screenHeight, kH);
-    EXPECT_NE(SaverCanvas.palette, nullptr);
-    EXPECT_NE(SaverCanvas.timerMarker, 0);
+    EXPECT_EQ(Saver().SaverCanvas.window, hwnd);
+    EXPECT_NE(platform::FindDeviceContext(Saver().SaverCanvas.dc), nullptr);
+    EXPECT_EQ(Saver().SaverCanvas.screenWidth, kW);
+    EXPECT_EQ(Saver().SaverCanvas.screenHeight, kH);
+    EXPECT_NE(Saver().SaverCanvas.palette, nullptr);
+    EXPECT_NE(Saver().SaverCanvas.timerMarker, 0);
     EXPECT_STREQ(FrameStrings.iniFile, "control.ini");
     // The settings come from the file, and the scene from them.
-    EXPECT_EQ(CurveScene.beziers, 3);
-    EXPECT_EQ(CurveScene.symmetry, 4);
-    EXPECT_EQ(CurveScene.trailFrames, 6);
-    EXPECT_EQ(CurveScene.penWidth, 3);
+    EXPECT_EQ(Saver().CurveScene.beziers, 3);
+    EXPECT_EQ(Saver().CurveScene.symmetry, 4);
+    EXPECT_EQ(Saver().CurveScene.trailFrames, 6);
+    EXPECT_EQ(Saver().CurveScene.penWidth, 3);
     EXPECT_EQ(Coloured(hwnd), 0) << "black until the first tick";
     EXPECT_EQ(platform::LiveGdiObjects(), before + 1) << "the palette, and no pen";
 }
@@ -134,14 +143,14 @@ TEST_F(SaverWindowTest, OutOfRangeSettingsAreBroughtIntoRange) {
     SetCursorPos(10, 10);
     HWND hwnd = Start();
     ASSERT_NE(hwnd, 0);
-    EXPECT_GE(CurveScene.beziers, 1);
-    EXPECT_LE(CurveScene.beziers, 20);
-    EXPECT_GE(CurveScene.symmetry, 1);
-    EXPECT_LE(CurveScene.pointCount, kScenePoints);
-    EXPECT_LE(CurveScene.penWidth, 200);
-    EXPECT_GE(CurveScene.penWidth, 0);
+    EXPECT_GE(Saver().CurveScene.beziers, 1);
+    EXPECT_LE(Saver().CurveScene.beziers, 20);
+    EXPECT_GE(Saver().CurveScene.symmetry, 1);
+    EXPECT_LE(Saver().CurveScene.pointCount, kScenePoints);
+    EXPECT_LE(Saver().CurveScene.penWidth, 200);
+    EXPECT_GE(Saver().CurveScene.penWidth, 0);
     SendMessage(hwnd, WM_TIMER, 0, 0);
-    EXPECT_EQ(CurveScene.colourIndex, 1);
+    EXPECT_EQ(Saver().CurveScene.colourIndex, 1);
 }
 
 TEST_F(SaverWindowTest, SeedIsTheLowSixteenBitsOfTheTickCount) {
@@ -150,9 +159,9 @@ TEST_F(SaverWindowTest, SeedIsTheLowSixteenBitsOfTheTickCount) {
         SetCursorPos(10, 10);
         EXPECT_NE(Start(), 0);
         std::vector<INT16> coords;
-        for (int i = 0; i < CurveScene.pointCount; ++i) {
-            coords.push_back(CurveScene.points[i].x);
-            coords.push_back(CurveScene.points[i].y);
+        for (int i = 0; i < Saver().CurveScene.pointCount; ++i) {
+            coords.push_back(Saver().CurveScene.points[i].x);
+            coords.push_back(Saver().CurveScene.points[i].y);
         }
         DestroyWindow(SaverWindow);
         Drain();
@@ -172,20 +181,20 @@ TEST_F(SaverWindowTest, LaterErasesChangeNothing) {
     SendMessage(hwnd, WM_TIMER, 0, 0);
     const auto pixels = Pixels(hwnd).pixels();
     ASSERT_GT(Coloured(hwnd), 0);
-    const SaverCanvasRecord canvas = SaverCanvas;
+    const SaverCanvasRecord canvas = Saver().SaverCanvas;
     const std::uint32_t seed = RandomSeed();
     const int objects = platform::LiveGdiObjects();
-    const DWORD deadline = CurveScene.sceneDeadline;
+    const DWORD deadline = Saver().CurveScene.sceneDeadline;
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(SendMessage(hwnd, WM_ERASEBKGND, SaverCanvas.dc, 0), 0);
+        EXPECT_EQ(SendMessage(hwnd, WM_ERASEBKGND, Saver().SaverCanvas.dc, 0), 0);
     InvalidateRect(hwnd, nullptr, TRUE);
     Drain();
     EXPECT_EQ(Pixels(hwnd).pixels(), pixels) << "no black fill";
-    EXPECT_EQ(SaverCanvas.dc, canvas.dc);
-    EXPECT_EQ(SaverCanvas.palette, canvas.palette);
-    EXPECT_EQ(SaverCanvas.timerMarker, canvas.timerMarker);
+    EXPECT_EQ(Saver().SaverCanvas.dc, canvas.dc);
+    EXPECT_EQ(Saver().SaverCanvas.palette, canvas.palette);
+    EXPECT_EQ(Saver().SaverCanvas.timerMarker, canvas.timerMarker);
     EXPECT_EQ(RandomSeed(), seed) << "no new seed, palette or scene";
-    EXPECT_EQ(CurveScene.sceneDeadline, deadline);
+    EXPECT_EQ(Saver().CurveScene.sceneDeadline, deadline);
     EXPECT_EQ(platform::LiveGdiObjects(), objects);
 }
 
@@ -194,14 +203,14 @@ TEST_F(SaverWindowTest, TimerMessagesOfAnyIdentifierRunOneTick) {
     HWND hwnd = Start();
     ASSERT_NE(hwnd, 0);
     EXPECT_EQ(SendMessage(hwnd, WM_TIMER, 0, 0), 0);
-    EXPECT_EQ(CurveScene.colourIndex, 1);
+    EXPECT_EQ(Saver().CurveScene.colourIndex, 1);
     EXPECT_EQ(SendMessage(hwnd, WM_TIMER, 4711, 0), 0);
-    EXPECT_EQ(CurveScene.colourIndex, 2);
+    EXPECT_EQ(Saver().CurveScene.colourIndex, 2);
     // The real timer delivers ticks through the message loop.
     MSG m;
     for (int i = 0; i < 10 && GetMessage(&m, 0, 0, 0); ++i)
         DispatchMessage(&m);
-    EXPECT_GE(CurveScene.colourIndex, 3);
+    EXPECT_GE(Saver().CurveScene.colourIndex, 3);
 }
 
 TEST_F(SaverWindowTest, DestroyTearsTheDrawingDown) {
@@ -213,14 +222,78 @@ TEST_F(SaverWindowTest, DestroyTearsTheDrawingDown) {
     for (int i = 0; i < 20; ++i)
         SendMessage(hwnd, WM_TIMER, 0, 0);
     ASSERT_GT(Coloured(hwnd), 0);
-    const HDC dc = SaverCanvas.dc;
+    const HDC dc = Saver().SaverCanvas.dc;
     EXPECT_EQ(platform::LiveTimers(), timers + 1);
     DestroyWindow(hwnd);
     EXPECT_EQ(platform::FindDeviceContext(dc), nullptr) << "the context is released";
     EXPECT_EQ(platform::LiveGdiObjects(), objects) << "the palette is gone";
     EXPECT_EQ(platform::LiveTimers(), timers) << "the timer is killed";
-    EXPECT_NE(SaverCanvas.timerMarker, 0) << "the marker is not cleared";
+    EXPECT_EQ(SaverStateOf(hwnd), nullptr) << "the state went with the window";
     EXPECT_TRUE(QuitQueued()) << "the default procedure still ran";
+}
+
+// Two saver windows in one process (a host's preview beside a second
+// screen's saver) each draw with their own state: their sizes, scenes,
+// palettes and ticks are their own, and the end of one leaves the other
+// drawing.
+TEST_F(SaverWindowTest, TwoSaverWindowsShareNoDrawingState) {
+    SetCursorPos(10, 10);
+    HWND first = Start(); // registers the class; its full screen would cover the others
+    ASSERT_NE(first, 0);
+    DestroyWindow(first);
+    Drain();
+    const int objects = platform::LiveGdiObjects();
+    auto open = [](INT16 x, INT16 y, INT16 w, INT16 h) {
+        return CreateWindowEx(0, "WindowsScreenSaverClass", "", WS_POPUP | WS_VISIBLE, x, y, w, h,
+                              0, 0, kInstance, nullptr);
+    };
+    HWND left = open(0, 0, 200, 150);
+    HWND right = open(200, 150, 100, 60);
+    ASSERT_NE(left, 0);
+    ASSERT_NE(right, 0);
+    Drain();
+    SaverState& a = Saver(left);
+    SaverState& b = Saver(right);
+    ASSERT_NE(&a, &b);
+    EXPECT_EQ(a.SaverCanvas.window, left);
+    EXPECT_EQ(b.SaverCanvas.window, right);
+    EXPECT_NE(a.SaverCanvas.dc, b.SaverCanvas.dc);
+    EXPECT_EQ(a.SaverCanvas.screenWidth, 200);
+    EXPECT_EQ(b.SaverCanvas.screenWidth, 100);
+    EXPECT_EQ(b.SaverCanvas.screenHeight, 60);
+    EXPECT_EQ(a.CurveScene.xLimit, 200 + a.CurveScene.penWidth + 40);
+    EXPECT_EQ(b.CurveScene.xLimit, 100 + b.CurveScene.penWidth + 40);
+    EXPECT_NE(a.PaletteEngine.paletteHandle, b.PaletteEngine.paletteHandle);
+    EXPECT_NE(a.PaletteEngine.WaveTable, b.PaletteEngine.WaveTable);
+    EXPECT_EQ(platform::LiveGdiObjects(), objects + 2) << "a palette each";
+
+    for (int i = 0; i < 20; ++i)
+        SendMessage(left, WM_TIMER, 0, 0);
+    EXPECT_GT(Coloured(left), 0);
+    // The right one's ticks move its own points and leave the left's pixels
+    // alone (its colours are those of a palette in the background).
+    const std::vector<std::uint8_t> leftPixels = Pixels(left).pixels();
+    const POINT rightStart = b.CurveScene.points[0];
+    for (int i = 0; i < 7; ++i)
+        SendMessage(right, WM_TIMER, 0, 0);
+    EXPECT_EQ(a.CurveScene.colourIndex, 20);
+    EXPECT_EQ(b.CurveScene.colourIndex, 7);
+    EXPECT_TRUE(b.CurveScene.points[0].x != rightStart.x ||
+                b.CurveScene.points[0].y != rightStart.y);
+    EXPECT_EQ(Pixels(left).pixels(), leftPixels);
+    for (int i = 0; i < b.CurveScene.pointCount; ++i) {
+        EXPECT_LT(b.CurveScene.points[i].x, b.CurveScene.xLimit) << i;
+        EXPECT_LT(b.CurveScene.points[i].y, b.CurveScene.yLimit) << i;
+    }
+
+    DestroyWindow(right);
+    EXPECT_EQ(platform::LiveGdiObjects(), objects + 1) << "only the right one's palette went";
+    EXPECT_NE(platform::FindGdiObject(a.PaletteEngine.paletteHandle), nullptr);
+    SendMessage(left, WM_TIMER, 0, 0);
+    EXPECT_EQ(a.CurveScene.colourIndex, 21);
+    EXPECT_NE(platform::FindDeviceContext(a.SaverCanvas.dc), nullptr);
+    DestroyWindow(left);
+    EXPECT_EQ(platform::LiveGdiObjects(), objects);
 }
 
 LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -237,14 +310,16 @@ TEST_F(SaverWindowTest, DestroyBeforeAnyEraseTearsNothingDown) {
         CreateWindowEx(0, "NotYetErased", "", WS_POPUP, 0, 0, kW, kH, 0, 0, kInstance, nullptr);
     ASSERT_NE(hwnd, 0);
     const int objects = platform::LiveGdiObjects();
+    EXPECT_EQ(SCREENSAVERPROC(hwnd, WM_CREATE, 0, 0), 0);
+    SaverState& S = Saver(hwnd);
     SCREENSAVERPROC(hwnd, WM_DESTROY, 0, 0);
-    EXPECT_EQ(SaverCanvas.dc, 0);
-    EXPECT_EQ(SaverCanvas.window, 0);
+    EXPECT_EQ(S.SaverCanvas.dc, 0);
+    EXPECT_EQ(S.SaverCanvas.window, 0);
     EXPECT_EQ(platform::LiveGdiObjects(), objects);
     EXPECT_TRUE(QuitQueued()) << "the message reached the default procedure";
     // A timer message before the set-up draws nothing.
     EXPECT_EQ(SCREENSAVERPROC(hwnd, WM_TIMER, 0, 0), 0);
-    EXPECT_EQ(CurveScene.colourIndex, 0);
+    EXPECT_EQ(S.CurveScene.colourIndex, 0);
     DestroyWindow(hwnd);
 }
 

@@ -23,8 +23,8 @@ class SettingsTest : public ::testing::Test, protected test_support::TempWindir 
         std::strcpy(FrameStrings.iniFile, "control.ini");
         std::strcpy(FrameStrings.saverSection, "ScreenSaver.Bez");
         std::strcpy(FrameStrings.protectionKey, "PWProtected");
-        SaverSettings = SaverSettingsRecord{};
     }
+    SaverSettingsRecord SaverSettings{};
     static std::vector<int> Fields(const SaverSettingsRecord& s) {
         return {s.Beziers, s.Symetry, s.TailLength,  s.PenWidth,
                 s.Tweak,   s.Effect,  s.PWProtected, s.Shifted};
@@ -32,18 +32,18 @@ class SettingsTest : public ::testing::Test, protected test_support::TempWindir 
 };
 
 TEST_F(SettingsTest, MissingFileOrSectionGivesTheDefaults) {
-    ReadSaverSettings();
+    ReadSaverSettings(&SaverSettings);
     EXPECT_EQ(Fields(SaverSettings), (std::vector<int>{1, 10, 100, 12, 15, 4, 0, 1}));
     writeIni("[ScreenSaver]\nPassword=X\n[Other]\nBeziers=9\n");
     SaverSettings = SaverSettingsRecord{};
-    ReadSaverSettings();
+    ReadSaverSettings(&SaverSettings);
     EXPECT_EQ(Fields(SaverSettings), (std::vector<int>{1, 10, 100, 12, 15, 4, 0, 1}));
 }
 
 TEST_F(SettingsTest, ReadingTakesValuesAsTheFileGivesThem) {
     writeIni("[screensaver.bez]\r\nBeziers=50\r\nsymetry=7\r\nTailLength=abc\r\n"
              "PenWidth=  0\r\nTweak=70000\r\nEffect=7\r\npwprotected=1\r\n");
-    ReadSaverSettings();
+    ReadSaverSettings(&SaverSettings);
     // Nothing is brought into range here; Shifted is absent and defaults.
     EXPECT_EQ(Fields(SaverSettings), (std::vector<int>{50, 7, 0, 0, 4464, 7, 1, 1}));
 }
@@ -62,12 +62,12 @@ TEST_F(SettingsTest, WritingIsPlainUnsignedDecimal) {
 TEST_F(SettingsTest, SavingWritesAllEightInTheDialogsOrderAndReadsBack) {
     writeIni("; mine\n[ScreenSaver]\nPassword=ABC\n");
     SaverSettings = SaverSettingsRecord{20, 32, 1, 200, 1000, 3, 1, 0};
-    SaveSaverSettings();
+    SaveSaverSettings(&SaverSettings);
     EXPECT_EQ(readIni(), "; mine\n[ScreenSaver]\nPassword=ABC\n[ScreenSaver.Bez]\nBeziers=20\n"
                          "Symetry=32\nTailLength=1\nPenWidth=200\nEffect=3\nTweak=1000\n"
                          "PWProtected=1\nShifted=0\n");
     SaverSettings = SaverSettingsRecord{};
-    ReadSaverSettings();
+    ReadSaverSettings(&SaverSettings);
     EXPECT_EQ(Fields(SaverSettings), (std::vector<int>{20, 32, 1, 200, 1000, 3, 1, 0}));
 }
 
@@ -97,7 +97,7 @@ TEST_F(SettingsTest, ClampBringsEveryValueIntoTheDialogsRange) {
 TEST_F(SettingsTest, HandEditedFileReachesTheSaverClamped) {
     writeIni("[ScreenSaver.Bez]\nBeziers=50\nSymetry=0\nTailLength=-5\nPenWidth=99999\n"
              "Tweak=0\nEffect=12\nPWProtected=3\nShifted=65535\n");
-    ReadSaverSettings();
+    ReadSaverSettings(&SaverSettings);
     EXPECT_EQ(SaverSettings.Beziers, 50); // what the setup dialog sees
     SaverSettingsRecord forSaver = SaverSettings;
     ClampSaverSettings(&forSaver);

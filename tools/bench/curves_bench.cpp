@@ -5,6 +5,7 @@
 #include "curves/bezier_renderer.h"
 #include "curves/curve_scene.h"
 #include "curves/saver_canvas.h"
+#include "curves/saver_state.h"
 #include "curves/saver_window.h"
 #include "frame/entry.h"
 #include "frame/frame_strings.h"
@@ -66,6 +67,7 @@ struct Saver {
     platform::HeadlessBackend* backend = nullptr;
     HWND hwnd = 0;
     platform::Surface* surface = nullptr;
+    SaverState* state = nullptr; // the saver window's drawing
 
     Saver(int width, int height, const Config& c, bool eraserRunning) {
         if (SettingsDir().empty()) {
@@ -81,18 +83,18 @@ struct Saver {
         backend->onStall([] {});
         ResetSaverDefaultProc();
         ResetFrameEntry();
-        ResetSaverWindow();
-        ResetPaletteEngine();
         FrameStrings = FrameStringsRecord{};
         FrameInstance = 1;
         RegisterResources(ProgramResources());
         SetCursorPos(0, 0);
         CreateSaverWindow(1, 0);
         hwnd = SaverWindow;
+        state = SaverStateOf(hwnd);
         Drain();
         surface = platform::FindWindowRecord(hwnd)->surface.get();
         // The eraser runs from the first tick, as it does after 3 x TailLength + 1.
-        if (eraserRunning) CurveScene.trailCounter = static_cast<INT16>(CurveScene.trailFrames + 1);
+        if (eraserRunning)
+            state->CurveScene.trailCounter = static_cast<INT16>(state->CurveScene.trailFrames + 1);
         KeepScene();
     }
     ~Saver() {
@@ -108,8 +110,8 @@ struct Saver {
     }
     // No restart inside a measurement: every tick costs the same.
     void KeepScene() {
-        CurveScene.sceneStart = backend->ticks();
-        CurveScene.sceneDeadline = CurveScene.sceneStart + 3600u * 1000u;
+        state->CurveScene.sceneStart = backend->ticks();
+        state->CurveScene.sceneDeadline = state->CurveScene.sceneStart + 3600u * 1000u;
     }
     // One timer message, with the clock moving on as the timer would.
     void Tick() {
@@ -132,7 +134,8 @@ void BM_SaverTick(benchmark::State& state, Config c, bool present) {
     for (auto _ : state) {
         saver.Tick();
         if (present) platform::PresentChangedWindows();
-        if (saver.backend->ticks() - CurveScene.sceneStart > 600000u) saver.KeepScene();
+        if (saver.backend->ticks() - saver.state->CurveScene.sceneStart > 600000u)
+            saver.KeepScene();
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["fills_per_tick"] = static_cast<double>(platform::WideLineStats().fills) / n;
@@ -143,8 +146,7 @@ void BM_SaverTick(benchmark::State& state, Config c, bool present) {
 
 // The lines of one frame, as the renderer draws them: per copy and segment
 // 25 points from the segment's first control point on.
-std::vector<std::vector<POINT>> FramePolylines(const POINT* points) {
-    const CurveSceneRecord& s = CurveScene;
+std::vector<std::vector<POINT>> FramePolylines(const CurveSceneRecord& s, const POINT* points) {
     std::vector<std::vector<POINT>> out;
     POINT turned[kScenePoints];
     for (INT16 k = 0; k < s.symmetry; ++k) {
@@ -176,9 +178,9 @@ std::vector<std::vector<POINT>> FramePolylines(const POINT* points) {
 // deleted, the batch filled.
 void DrawOurFrame(Saver& saver, int width) {
     HPEN pen = CreatePen(PS_SOLID, static_cast<INT16>(width), PALETTEINDEX(100));
-    SelectObject(SaverCanvas.dc, pen);
-    RenderCurve(CurveScene.points);
-    SelectObject(SaverCanvas.dc, GetStockObject(BLACK_PEN));
+    SelectObject(saver.state->SaverCanvas.dc, pen);
+    RenderCurve(*saver.state, saver.state->CurveScene.points);
+    SelectObject(saver.state->SaverCanvas.dc, GetStockObject(BLACK_PEN));
     DeleteObject(pen);
     saver.surface->flushPending();
 }
@@ -268,7 +270,8 @@ void BM_HeavyFrameOurs(benchmark::State& state, int penWidth) {
         saver.Tick(); // points somewhere typical
     // Overdraw of this frame: written by the union fill, and by filling each
     // line on its own, against the distinct pixels covered.
-    PatBlt(SaverCanvas.dc, 0, 0, static_cast<INT16>(w), static_cast<INT16>(h), BLACKNESS);
+    PatBlt(saver.state->SaverCanvas.dc, 0, 0, static_cast<INT16>(w), static_cast<INT16>(h),
+           BLACKNESS);
     platform::WideLineStats() = platform::LineStats{};
     DrawOurFrame(saver, penWidth);
     const double written = static_cast<double>(platform::WideLineStats().pixelsWritten);
@@ -281,7 +284,8 @@ void BM_HeavyFrameOurs(benchmark::State& state, int penWidth) {
         platform::Surface scratch(w, h);
         platform::PixelClip clip{0, 0, w, h};
         platform::WideLineStats() = platform::LineStats{};
-        for (const auto& line : FramePolylines(CurveScene.points))
+        for (const auto& line :
+             FramePolylines(saver.state->CurveScene, saver.state->CurveScene.points))
             for (std::size_t i = 0; i + 1 < line.size(); ++i) {
                 platform::WideSegment seg{line[i].x, line[i].y, line[i + 1].x, line[i + 1].y};
                 platform::FillWideLines(scratch, clip, &seg, 1, 1, penWidth);
@@ -292,7 +296,8 @@ void BM_HeavyFrameOurs(benchmark::State& state, int penWidth) {
     double differ = 0;
     {
         CairoCanvas cairo(w, h, penWidth);
-        CairoFrame(cairo.cr, FramePolylines(CurveScene.points), true);
+        CairoFrame(cairo.cr,
+                   FramePolylines(saver.state->CurveScene, saver.state->CurveScene.points), true);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 differ += (ours[static_cast<std::size_t>(y) * w + x] != 0) != cairo.covered(x, y);
@@ -309,7 +314,7 @@ void BM_HeavyFrameOurs(benchmark::State& state, int penWidth) {
     double cairo = 0;
     {
         CairoCanvas canvas(w, h, penWidth);
-        const auto lines = FramePolylines(CurveScene.points);
+        const auto lines = FramePolylines(saver.state->CurveScene, saver.state->CurveScene.points);
         cairo = FastestSeconds(2, [&] { CairoFrame(canvas.cr, lines, true); });
     }
     double total = 0, best = 1e30;
@@ -339,7 +344,7 @@ void BM_HeavyFrameCairo(benchmark::State& state, bool perLine) {
     Saver saver(w, h, kHeavy, false);
     for (int i = 0; i < 30; ++i)
         saver.Tick();
-    const auto lines = FramePolylines(CurveScene.points);
+    const auto lines = FramePolylines(saver.state->CurveScene, saver.state->CurveScene.points);
     CairoCanvas cairo(w, h, kHeavy.penWidth);
     for (auto _ : state)
         CairoFrame(cairo.cr, lines, perLine);

@@ -13,12 +13,12 @@ namespace {
 struct Engine {
     platform::HeadlessBackend& headless;
     HDC hdc;
+    PaletteEngineRecord engine;
     PaletteState* state;
     Engine(INT16 effect, WORD shifted)
         : headless(platform::UseHeadless(1920, 1080, 1000)), hdc(GetDC(0)), state(nullptr) {
-        ResetPaletteEngine();
         SeedRandom(4242);
-        state = CreatePaletteState(hdc);
+        state = CreatePaletteState(&engine, hdc);
         StartScenePalette(state, 15000, shifted, effect, 10);
         state->randomEvents = 0;
     }
@@ -83,7 +83,7 @@ BENCHMARK(BM_PaletteChangeStep);
 void BM_GenerateNoiseWave(benchmark::State& bench) {
     Engine e(2, 1);
     for (auto _ : bench)
-        FillNoiseWave();
+        FillNoiseWave(e.engine.WaveTable);
 }
 BENCHMARK(BM_GenerateNoiseWave);
 

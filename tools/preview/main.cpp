@@ -2,6 +2,7 @@
 // clock and writes what it showed (a PNG of the last frame, an animated GIF,
 // the logical palette).
 #include "curves/saver_canvas.h"
+#include "curves/saver_state.h"
 #include "frame/entry.h"
 #include "frame/frame_strings.h"
 #include "frame/saver_default_proc.h"
@@ -120,9 +121,9 @@ platform::Surface* ScreenOf(HWND hwnd) {
     return w->surface.get();
 }
 
-bool WritePalette(const std::string& path, std::string* error) {
+bool WritePalette(HPALETTE palette, const std::string& path, std::string* error) {
     PALETTEENTRY entries[kPaletteEntries] = {};
-    if (paletteHandle) GetPaletteEntries(paletteHandle, 0, kPaletteEntries, entries);
+    if (palette) GetPaletteEntries(palette, 0, kPaletteEntries, entries);
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) {
         *error = "cannot write " + path + ": " + std::strerror(errno);
@@ -161,7 +162,9 @@ int main(int argc, char** argv) {
         const std::uint32_t now = o.start + k * o.period;
         backend.setTick(now);
         Drain();
-        MSG m{hwnd, WM_TIMER, SaverCanvas.timerMarker, 0, now, POINT{0, 0}};
+        const SaverState* saver = SaverStateOf(hwnd);
+        if (!saver) return Error("the saver window went away");
+        MSG m{hwnd, WM_TIMER, saver->SaverCanvas.timerMarker, 0, now, POINT{0, 0}};
         DispatchMessage(&m);
         if (!o.gif.empty() && (k + 1) % o.every == 0) {
             platform::Surface* s = ScreenOf(hwnd);
@@ -193,7 +196,10 @@ int main(int argc, char** argv) {
         }
         if (!WritePng(o.png, o.width, o.height, frame.data(), &error)) return Error(error);
     }
-    if (!o.palette.empty() && !WritePalette(o.palette, &error)) return Error(error);
+    const SaverState* saver = SaverStateOf(hwnd);
+    if (!o.palette.empty() &&
+        !WritePalette(saver ? saver->PaletteEngine.paletteHandle : 0, o.palette, &error))
+        return Error(error);
 
     DestroyWindow(hwnd);
     Drain();

@@ -1,0 +1,5 @@
+#include "curves/saver_state.h"
+
+SaverState* SaverStateOf(HWND hwnd) {
+    return dynamic_cast<SaverState*>(GetWindowData(hwnd));
+}

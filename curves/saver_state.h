@@ -1,0 +1,29 @@
+// Everything one saver window draws with: its settings, canvas, scene and
+// palette engine. The window holds it from its creation to its destruction,
+// so two saver windows (a preview and a full screen, two monitors) never
+// share a drawing.
+#pragma once
+
+#include "curves/bezier_renderer.h"
+#include "curves/curve_scene.h"
+#include "curves/saver_canvas.h"
+#include "palette/palette_state.h"
+#include "platform/platform.h"
+#include "settings/saver_settings.h"
+
+struct SaverState : WindowData {
+    SaverSettingsRecord SaverSettings{};
+    SaverCanvasRecord SaverCanvas{};
+    CurveSceneRecord CurveScene{};
+    PaletteEngineRecord PaletteEngine{};
+    // The drawing is set up once per window life. The timer marker alone
+    // cannot say so: a refused timer leaves it 0 while the context and
+    // palette are held.
+    bool drawingSetUp = false;
+    // The palette step offered after every segment: PaletteTick unless a
+    // test puts its own in place.
+    SegmentPaletteStepProc SegmentPaletteStep = PaletteTick;
+};
+
+// The state a saver window holds, or null for any other window.
+SaverState* SaverStateOf(HWND hwnd);

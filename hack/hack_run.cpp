@@ -11,9 +11,8 @@ INT16 RunHackSaver(HINSTANCE instance, const std::function<bool()>& runAgain) {
         INT16 code = SaverEntry(instance, 0, "/s", SW_SHOWNORMAL);
         if (!runAgain || !runAgain()) return code;
         // The next window starts as the first did: its class registered
-        // anew, its drawing not yet set up, no pointer reference.
+        // anew, no pointer reference (its drawing state is its own).
         UnregisterClass(SAVER_CLASS_NAME, instance);
-        ResetSaverWindow();
         ResetSaverDefaultProc();
     }
 }

@@ -1,6 +1,7 @@
 // dud-hack's way of running the saver, on the headless backend: the
 // command line's settings reach the drawing and never the file, and a saver
 // started again (as a resize does) draws like the first.
+#include "curves/saver_state.h"
 #include "curves/saver_window.h"
 #include "frame/entry.h"
 #include "frame/frame_strings.h"
@@ -28,11 +29,8 @@ class HackRunTest : public ::testing::Test, protected test_support::TempWindir {
         backend->onStall([] { FAIL() << "the saver waited for nothing"; });
         ResetSaverDefaultProc();
         ResetFrameEntry();
-        ResetSaverWindow();
-        ResetPaletteEngine();
         FrameStrings = FrameStringsRecord{};
         FrameInstance = kInstance;
-        SaverSettings = SaverSettingsRecord{};
     }
     void TearDown() override {
         SaverSettingsOverrides = SaverSettingsOverrideRecord{};
@@ -42,6 +40,14 @@ class HackRunTest : public ::testing::Test, protected test_support::TempWindir {
         platform::BackendEvent quit;
         quit.type = platform::BackendEvent::Type::Quit;
         backend->queueAt(backend->ticks() + ms, quit);
+    }
+    // The settings the running saver window draws with, kept as it runs:
+    // they go with the window.
+    void WatchSettings() {
+        backend->onIdle([this] {
+            if (const SaverState* s = SaverStateOf(SaverWindow)) SaverSettings = s->SaverSettings;
+            return true;
+        });
     }
     // For each backend window: whether its last shown frame had colour.
     void WatchFrames() {
@@ -57,6 +63,7 @@ class HackRunTest : public ::testing::Test, protected test_support::TempWindir {
     }
 
     platform::HeadlessBackend* backend = nullptr;
+    SaverSettingsRecord SaverSettings{};
     std::map<int, bool> coloured;
 };
 
@@ -67,6 +74,7 @@ TEST_F(HackRunTest, OptionsReplaceTheFileForTheRunThroughTheSaversClamp) {
     SaverSettingsOverrides.Beziers = 65535; // clamped as a file's 65535 would be
     SaverSettingsOverrides.Effect = 0;
     SaverSettingsOverrides.Shifted = 0;
+    WatchSettings();
     QuitAfter(2000);
     EXPECT_EQ(RunHackSaver(kInstance, [] { return false; }), 0);
     EXPECT_EQ(SaverSettings.Beziers, 20);
@@ -79,6 +87,7 @@ TEST_F(HackRunTest, OptionsReplaceTheFileForTheRunThroughTheSaversClamp) {
 
 TEST_F(HackRunTest, NoFileIsMadeForTheOptions) {
     SaverSettingsOverrides.TailLength = 5;
+    WatchSettings();
     QuitAfter(1000);
     RunHackSaver(kInstance, [] { return false; });
     EXPECT_EQ(SaverSettings.TailLength, 5);

@@ -41,6 +41,7 @@ XServer(width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR)
     run_dud(*args, env=None, windir=None, binary=None) -> DudProcess
         Starts DUD_BIN (or binary) with the arguments; env extras as in env().
     kill_server(): kills the X server with SIGKILL, as a crash would.
+    server_pid: the X server's process id (None once it is stopped).
     xdotool(*args, check=True, timeout=10) -> str: one xdotool run, its stdout.
     key(*keys), keydown(key), keyup(key): X key names ("a", "Escape",
         "shift", "alt+F4").
@@ -538,6 +539,10 @@ class XServer:
         r = subprocess.run(["xdotool", "getmouselocation"], env=self.env(),
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return r.returncode == 0
+
+    @property
+    def server_pid(self):
+        return self._server.pid if self._server is not None else None
 
     def kill_server(self):
         """Kills the X server at once (SIGKILL), as a crash would; the

@@ -87,6 +87,10 @@ class Backend {
         int x = 0, y = 0, width = 0, height = 0;
     };
     virtual bool activeForeignWindow(ForeignWindow*) { return false; }
+
+    // The desktop's X resources (the text that xrdb -query shows), where the
+    // desktop's Xft.dpi is; empty when there are none.
+    virtual std::string desktopResources() { return {}; }
 };
 
 Backend& CurrentBackend();

@@ -2,6 +2,7 @@
 #include "platform/backend/headless.h"
 #include "platform/backend/expand_indexed.h"
 #include "platform/core/core_internal.h"
+#include "platform/core/display_scale.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -229,6 +230,9 @@ HeadlessBackend& UseHeadless(int screenWidth, int screenHeight, std::uint32_t st
     auto backend = std::make_unique<HeadlessBackend>(screenWidth, screenHeight, startTick);
     HeadlessBackend& ref = *backend;
     InstallBackend(std::move(backend));
+    // Unit tests draw at scale 1 whatever the desktop running them says;
+    // a test of scaling sets its own.
+    SetDisplayScale(1);
     return ref;
 }
 

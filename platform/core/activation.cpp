@@ -1,6 +1,7 @@
 // The active window and the keyboard focus.
 #include "platform/backend/backend.h"
 #include "platform/core/core_internal.h"
+#include "platform/core/display_scale.h"
 
 namespace platform {
 namespace {
@@ -31,8 +32,9 @@ HWND ForeignActiveWindow() {
         w = FindWindowRecord(g_foreign);
         if (!w) return 0;
     }
-    w->rect = RECT{static_cast<INT16>(fw.x), static_cast<INT16>(fw.y),
-                   static_cast<INT16>(fw.x + fw.width), static_cast<INT16>(fw.y + fw.height)};
+    w->rect = RECT{static_cast<INT16>(ToScaled(fw.x)), static_cast<INT16>(ToScaled(fw.y)),
+                   static_cast<INT16>(ToScaled(fw.x + fw.width)),
+                   static_cast<INT16>(ToScaled(fw.y + fw.height))};
     return g_foreign;
 }
 

@@ -1,6 +1,7 @@
 // Creating and destroying windows.
 #include "platform/backend/backend.h"
 #include "platform/core/core_internal.h"
+#include "platform/core/display_scale.h"
 #include "platform/text/cp1252.h"
 
 #include <algorithm>
@@ -10,9 +11,26 @@ namespace {
 
 bool CoversScreen(const Window& w) {
     if (!HasBackend()) return false;
+    RECT r = ScreenRectOf(&w);
+    return r.left <= 0 && r.top <= 0 && r.right >= ScreenWidth() && r.bottom >= ScreenHeight();
+}
+
+INT16 Clamp16(long v) {
+    return static_cast<INT16>(std::clamp<long>(v, -0x8000, 0x7FFF));
+}
+
+// A popup that covers the screen is the saver's: its drawing keeps the
+// screen's own pixels at any display scale, so its rect and surface count
+// those, to the screen's last pixel.
+void KeepScreenPixels(Window& w) {
+    const long k = DisplayScale();
+    if (k == 1 || !(w.style & WS_POPUP) || !CoversScreen(w)) return;
     Backend& b = CurrentBackend();
-    return w.rect.left <= 0 && w.rect.top <= 0 && w.rect.right >= b.screenWidth() &&
-           w.rect.bottom >= b.screenHeight();
+    const RECT r = w.rect;
+    w.rect = RECT{Clamp16(r.left * k), Clamp16(r.top * k),
+                  Clamp16(std::max<long>(r.right * k, b.screenWidth())),
+                  Clamp16(std::max<long>(r.bottom * k, b.screenHeight()))};
+    w.screenPixels = true;
 }
 
 // A window over a full-screen topmost window of ours is drawn inside that
@@ -89,7 +107,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
         w.owner = ownerTop && ownerTop->handle != DesktopHandle() ? ownerTop->handle : 0;
         if (NonClient().insets)
             NonClient().insets(style, exStyle, &w.ncLeft, &w.ncTop, &w.ncRight, &w.ncBottom);
-        w.surface = std::make_unique<Surface>(std::max<int>(width, 1), std::max<int>(height, 1));
+        KeepScreenPixels(w);
+        w.surface =
+            std::make_unique<Surface>(std::max<int>(w.width(), 1), std::max<int>(w.height(), 1));
     }
     HWND hwnd = AllocateWindow(std::move(record));
     if (!hwnd) return 0;
@@ -101,10 +121,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
         self->displayHost = OverlayHostFor(*self);
         if (!self->displayHost && HasBackend()) {
             BackendWindowSpec spec;
-            spec.x = self->rect.left;
-            spec.y = self->rect.top;
-            spec.width = std::max<int>(width, 1);
-            spec.height = std::max<int>(height, 1);
+            const RECT pixels = PixelRectOf(self);
+            const int k = PixelScaleOf(self);
+            spec.x = pixels.left;
+            spec.y = pixels.top;
+            spec.width = std::max<int>(self->width(), 1) * k;
+            spec.height = std::max<int>(self->height(), 1) * k;
             spec.title = Cp1252ToUtf8(title ? title : "");
             spec.topmost = (exStyle & WS_EX_TOPMOST) != 0;
             spec.fullscreen = (style & WS_POPUP) && CoversScreen(*self);

@@ -3,8 +3,10 @@
 // capture), and activation as the desktop gives and takes the focus.
 #include "platform/backend/backend.h"
 #include "platform/core/core_internal.h"
+#include "platform/core/display_scale.h"
 #include "platform/text/cp1252.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -269,7 +271,9 @@ void PumpBackendEvents() {
     // Bounded, so a flood of events that make no message cannot starve the
     // loop's other work.
     for (int n = 0; n < 256 && QueueIsEmpty() && b.pollEvent(&e); ++n) {
-        POINT pt{static_cast<INT16>(e.x), static_cast<INT16>(e.y)};
+        // The backend counts screen pixels; a scaled pixel takes every
+        // screen pixel it covers, so a click lands where it looks.
+        POINT pt{static_cast<INT16>(ToScaled(e.x)), static_cast<INT16>(ToScaled(e.y))};
         switch (e.type) {
         case BackendEvent::Type::KeyDown: KeyEvent(e, true); break;
         case BackendEvent::Type::KeyUp: KeyEvent(e, false); break;
@@ -297,17 +301,22 @@ BOOL GetCursorPos(POINT* pt) {
     if (!pt) return FALSE;
     int x = 0, y = 0;
     if (HasBackend()) CurrentBackend().getCursorPos(&x, &y);
-    pt->x = static_cast<INT16>(x);
-    pt->y = static_cast<INT16>(y);
+    // The screen's last pixels, where its size is no multiple of the
+    // scale, belong to the last scaled pixel.
+    pt->x = static_cast<INT16>(std::min(ToScaled(x), std::max(0, ScreenWidth() - 1)));
+    pt->y = static_cast<INT16>(std::min(ToScaled(y), std::max(0, ScreenHeight() - 1)));
     return TRUE;
 }
 
 void SetCursorPos(INT16 x, INT16 y) {
     if (!HasBackend()) return;
     Backend& b = CurrentBackend();
-    int cx = x < 0 ? 0 : (x >= b.screenWidth() ? b.screenWidth() - 1 : x);
-    int cy = y < 0 ? 0 : (y >= b.screenHeight() ? b.screenHeight() - 1 : y);
-    b.setCursorPos(cx, cy);
+    int cx = std::clamp<int>(x, 0, std::max(0, ScreenWidth() - 1));
+    int cy = std::clamp<int>(y, 0, std::max(0, ScreenHeight() - 1));
+    // The middle of the scaled pixel, which reads back as the same one.
+    const int half = DisplayScale() / 2;
+    b.setCursorPos(std::min(ToScreenPixels(cx) + half, b.screenWidth() - 1),
+                   std::min(ToScreenPixels(cy) + half, b.screenHeight() - 1));
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {

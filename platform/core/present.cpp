@@ -24,6 +24,50 @@ std::vector<std::uint8_t>& ComposeBuffer() {
     static std::vector<std::uint8_t> buffer;
     return buffer;
 }
+std::vector<std::uint8_t>& ScaleBuffer() {
+    static std::vector<std::uint8_t> buffer;
+    return buffer;
+}
+
+int FloorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// Draws an overlay's surface into its host's pixels (width x height), each
+// overlay pixel a square of ratio host pixels, its top-left at (ox, oy).
+void Compose(std::uint8_t* host, int width, int height, const Surface& os, int ox, int oy,
+             int ratio) {
+    int x0 = std::max(0, ox), x1 = std::min(width, ox + os.width * ratio);
+    int y0 = std::max(0, oy), y1 = std::min(height, oy + os.height * ratio);
+    if (x1 <= x0) return;
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t* dst = host + static_cast<std::size_t>(y) * width;
+        const std::uint8_t* src = os.row((y - oy) / ratio);
+        if (ratio == 1) {
+            std::memcpy(dst + x0, src + (x0 - ox), static_cast<std::size_t>(x1 - x0));
+            continue;
+        }
+        for (int x = x0; x < x1; ++x)
+            dst[x] = src[(x - ox) / ratio];
+    }
+}
+
+// Each pixel as a square of scale pixels: the classic look, crisp.
+const std::uint8_t* Enlarge(const std::uint8_t* pixels, int width, int height, int scale) {
+    auto& big = ScaleBuffer();
+    const std::size_t bigWidth = static_cast<std::size_t>(width) * scale;
+    big.resize(bigWidth * height * scale);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* dst = big.data() + bigWidth * (static_cast<std::size_t>(y) * scale);
+        const std::uint8_t* src = pixels + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            std::memset(dst + static_cast<std::size_t>(x) * scale, src[x],
+                        static_cast<std::size_t>(scale));
+        for (int r = 1; r < scale; ++r)
+            std::memcpy(dst + bigWidth * r, dst, bigWidth);
+    }
+    return big.data();
+}
 
 void DrawFrame(Window* w) {
     if (!w->ncDirty) return;
@@ -60,23 +104,27 @@ void PresentChangedWindows() {
         if (!dirty && shown.ever && shown.paletteVersion == version) continue;
         Surface& s = *host->surface;
         const std::uint8_t* pixels = s.pixels().data();
+        // A host in the screen's own pixels (the saver) shows overlays
+        // (the password prompt) enlarged to the display scale; a scaled
+        // host is enlarged whole after its overlays are in.
+        const int hostScale = PixelScaleOf(host);
         if (!overlays.empty()) {
             auto& buf = ComposeBuffer();
             buf = s.pixels();
+            const RECT hp = PixelRectOf(host);
             for (Window* ov : overlays) {
-                const Surface& os = *ov->surface;
-                int ox = ov->rect.left - host->rect.left;
-                int oy = ov->rect.top - host->rect.top;
-                int x0 = std::max(0, ox), x1 = std::min(s.width, ox + os.width);
-                if (x1 <= x0) continue;
-                for (int y = std::max(0, oy); y < std::min(s.height, oy + os.height); ++y)
-                    std::memcpy(buf.data() + static_cast<std::size_t>(y) * s.width + x0,
-                                os.row(y - oy) + (x0 - ox), static_cast<std::size_t>(x1 - x0));
+                const RECT op = PixelRectOf(ov);
+                int ratio = std::max(1, PixelScaleOf(ov) / hostScale);
+                Compose(buf.data(), s.width, s.height, *ov->surface,
+                        FloorDiv(op.left - hp.left, hostScale),
+                        FloorDiv(op.top - hp.top, hostScale), ratio);
                 ov->surface->dirty = false;
             }
             pixels = buf.data();
         }
-        backend.present(host->backendWindow, pixels, s.width, s.height, s.width, HardwareColours());
+        if (hostScale > 1) pixels = Enlarge(pixels, s.width, s.height, hostScale);
+        const int pw = s.width * hostScale, ph = s.height * hostScale;
+        backend.present(host->backendWindow, pixels, pw, ph, pw, HardwareColours());
         s.dirty = false;
         shown.ever = true;
         shown.paletteVersion = version;

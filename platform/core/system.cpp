@@ -1,13 +1,14 @@
 // System metrics, the desktop window and the system menu's Close item.
 #include "platform/backend/backend.h"
 #include "platform/core/core_internal.h"
+#include "platform/core/display_scale.h"
 
 using namespace platform;
 
 INT16 GetSystemMetrics(INT16 index) {
     switch (index) {
-    case SM_CXSCREEN: return static_cast<INT16>(HasBackend() ? CurrentBackend().screenWidth() : 0);
-    case SM_CYSCREEN: return static_cast<INT16>(HasBackend() ? CurrentBackend().screenHeight() : 0);
+    case SM_CXSCREEN: return static_cast<INT16>(ScreenWidth());
+    case SM_CYSCREEN: return static_cast<INT16>(ScreenHeight());
     case SM_CXICON:
     case SM_CYICON: return 32;
     case SM_CYCAPTION: return 20;

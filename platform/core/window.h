@@ -55,6 +55,10 @@ struct Window {
     // Another program's window on the desktop, known by its native id: it
     // can own our windows (which then stay in front of it) and nothing else.
     unsigned long foreignId = 0;
+    // Top-level windows only: drawn in the screen's own pixels (one that
+    // covers the screen, the saver's), its rect and surface counting those;
+    // every other window's units are pixels of the display scale.
+    bool screenPixels = false;
 
     bool isChild() const { return (style & WS_CHILD) != 0; }
     bool visible() const { return (style & WS_VISIBLE) != 0; }
@@ -68,6 +72,17 @@ Window* FindWindowRecord(HWND hwnd);
 
 // The top-level window that a window belongs to (itself when top-level).
 Window* TopLevelOf(Window* w);
+
+// Screen pixels per unit of a top-level window's rect and surface.
+int PixelScaleOf(const Window* top);
+// A top-level window's units (of its rect and surface) in screen
+// coordinates, rounded down or up, and screen coordinates in its units.
+int UnitsToScreen(const Window* top, int units, bool roundUp = false);
+int ScreenToUnits(const Window* top, int screen);
+// A top-level window's rectangle in screen coordinates, and in the
+// screen's own pixels (where its backend window goes).
+RECT ScreenRectOf(const Window* top);
+RECT PixelRectOf(const Window* top);
 
 // The client rectangle of a window in screen coordinates, and in the
 // coordinates of its top-level window's surface.

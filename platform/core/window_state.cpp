@@ -1,6 +1,7 @@
 // Window words, rectangles, visibility, enabling and text.
 #include "platform/backend/backend.h"
 #include "platform/core/core_internal.h"
+#include "platform/core/display_scale.h"
 #include "platform/text/cp1252.h"
 
 #include <algorithm>
@@ -165,7 +166,7 @@ void GetWindowRect(HWND hwnd, RECT* rect) {
     Window* w = FindWindowRecord(hwnd);
     if (!w) return;
     if (!w->isChild()) {
-        *rect = w->rect;
+        *rect = ScreenRectOf(w);
         return;
     }
     RECT c = ClientRectOnScreen(w);
@@ -174,20 +175,24 @@ void GetWindowRect(HWND hwnd, RECT* rect) {
              static_cast<INT16>(c.right + w->ncRight), static_cast<INT16>(c.bottom + w->ncBottom)};
 }
 
+// Client coordinates count the top-level window's units; in a window drawn
+// in the screen's own pixels they are finer than screen coordinates.
 void ClientToScreen(HWND hwnd, POINT* pt) {
     Window* w = FindWindowRecord(hwnd);
     if (!w || !pt) return;
-    RECT r = ClientRectOnScreen(w);
-    pt->x = static_cast<INT16>(pt->x + r.left);
-    pt->y = static_cast<INT16>(pt->y + r.top);
+    Window* top = TopLevelOf(w);
+    RECT r = ClientRectOnSurface(w);
+    pt->x = static_cast<INT16>(UnitsToScreen(top, pt->x + r.left + top->rect.left));
+    pt->y = static_cast<INT16>(UnitsToScreen(top, pt->y + r.top + top->rect.top));
 }
 
 void ScreenToClient(HWND hwnd, POINT* pt) {
     Window* w = FindWindowRecord(hwnd);
     if (!w || !pt) return;
-    RECT r = ClientRectOnScreen(w);
-    pt->x = static_cast<INT16>(pt->x - r.left);
-    pt->y = static_cast<INT16>(pt->y - r.top);
+    Window* top = TopLevelOf(w);
+    RECT r = ClientRectOnSurface(w);
+    pt->x = static_cast<INT16>(ScreenToUnits(top, pt->x) - r.left - top->rect.left);
+    pt->y = static_cast<INT16>(ScreenToUnits(top, pt->y) - r.top - top->rect.top);
 }
 
 void MoveWindow(HWND hwnd, INT16 x, INT16 y, INT16 width, INT16 height, BOOL repaint) {
@@ -195,6 +200,13 @@ void MoveWindow(HWND hwnd, INT16 x, INT16 y, INT16 width, INT16 height, BOOL rep
     if (!w || hwnd == DesktopHandle()) return;
     width = std::max<INT16>(width, 0);
     height = std::max<INT16>(height, 0);
+    if (!w->isChild() && w->screenPixels) {
+        // Screen coordinates in, the window's own screen pixels kept.
+        x = static_cast<INT16>(ScreenToUnits(w, x));
+        y = static_cast<INT16>(ScreenToUnits(w, y));
+        width = static_cast<INT16>(ScreenToUnits(w, width));
+        height = static_cast<INT16>(ScreenToUnits(w, height));
+    }
     bool sized = width != w->width() || height != w->height();
     bool moved = x != w->rect.left || y != w->rect.top;
     if (w->isChild() && w->visible())
@@ -203,9 +215,12 @@ void MoveWindow(HWND hwnd, INT16 x, INT16 y, INT16 width, INT16 height, BOOL rep
     if (!w->isChild()) {
         if (sized && w->surface)
             w->surface->resize(std::max<int>(width, 1), std::max<int>(height, 1));
-        if (w->backendWindow && HasBackend())
-            CurrentBackend().moveWindow(w->backendWindow, x, y, std::max<int>(width, 1),
-                                        std::max<int>(height, 1));
+        if (w->backendWindow && HasBackend()) {
+            const RECT p = PixelRectOf(w);
+            const int k = PixelScaleOf(w);
+            CurrentBackend().moveWindow(w->backendWindow, p.left, p.top,
+                                        std::max<int>(width, 1) * k, std::max<int>(height, 1) * k);
+        }
         w->ncDirty = true;
         if (w->displayHost) MarkDirty(FindWindowRecord(w->displayHost));
         MarkDirty(w);
@@ -317,9 +332,8 @@ HWND WindowFromPoint(POINT pt) {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Window* w = FindWindowRecord(*it);
         if (!w || !w->visible() || *it == DesktopHandle()) continue;
-        if (pt.x < w->rect.left || pt.x >= w->rect.right || pt.y < w->rect.top ||
-            pt.y >= w->rect.bottom)
-            continue;
+        RECT r = ScreenRectOf(w);
+        if (pt.x < r.left || pt.x >= r.right || pt.y < r.top || pt.y >= r.bottom) continue;
         Window* c = ChildAt(w, pt);
         return c ? c->handle : w->handle;
     }

@@ -2,6 +2,7 @@
 // windows and the coordinate helpers built on them.
 #include "platform/backend/backend.h"
 #include "platform/core/core_internal.h"
+#include "platform/core/display_scale.h"
 
 #include <algorithm>
 #include <map>
@@ -77,8 +78,8 @@ HWND DesktopHandle() {
     w->className = "#32769";
     w->style = WS_POPUP | WS_VISIBLE;
     if (HasBackend()) {
-        w->rect.right = static_cast<INT16>(CurrentBackend().screenWidth());
-        w->rect.bottom = static_cast<INT16>(CurrentBackend().screenHeight());
+        w->rect.right = static_cast<INT16>(ScreenWidth());
+        w->rect.bottom = static_cast<INT16>(ScreenHeight());
     }
     g_desktop = AllocateWindow(std::move(w));
     return g_desktop;
@@ -119,11 +120,51 @@ RECT ClientRectOnScreen(const Window* w) {
     RECT r = ClientRectOnSurface(w);
     Window* top = TopLevelOf(const_cast<Window*>(w));
     if (!top) return r;
-    r.left = static_cast<INT16>(r.left + top->rect.left);
-    r.right = static_cast<INT16>(r.right + top->rect.left);
-    r.top = static_cast<INT16>(r.top + top->rect.top);
-    r.bottom = static_cast<INT16>(r.bottom + top->rect.top);
+    r.left = static_cast<INT16>(UnitsToScreen(top, r.left + top->rect.left));
+    r.right = static_cast<INT16>(UnitsToScreen(top, r.right + top->rect.left, true));
+    r.top = static_cast<INT16>(UnitsToScreen(top, r.top + top->rect.top));
+    r.bottom = static_cast<INT16>(UnitsToScreen(top, r.bottom + top->rect.top, true));
     return r;
+}
+
+namespace {
+
+int FloorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+} // namespace
+
+int PixelScaleOf(const Window* top) {
+    return top && top->screenPixels ? 1 : DisplayScale();
+}
+
+int UnitsToScreen(const Window* top, int units, bool roundUp) {
+    const int scale = DisplayScale();
+    if (!top || !top->screenPixels || scale == 1) return units;
+    int pixels = units;
+    return roundUp ? -FloorDiv(-pixels, scale) : FloorDiv(pixels, scale);
+}
+
+int ScreenToUnits(const Window* top, int screen) {
+    const int scale = DisplayScale();
+    if (!top || !top->screenPixels) return screen;
+    return screen * scale;
+}
+
+RECT ScreenRectOf(const Window* top) {
+    if (!top) return RECT{};
+    return RECT{static_cast<INT16>(UnitsToScreen(top, top->rect.left)),
+                static_cast<INT16>(UnitsToScreen(top, top->rect.top)),
+                static_cast<INT16>(UnitsToScreen(top, top->rect.right, true)),
+                static_cast<INT16>(UnitsToScreen(top, top->rect.bottom, true))};
+}
+
+RECT PixelRectOf(const Window* top) {
+    if (!top) return RECT{};
+    const int k = PixelScaleOf(top);
+    return RECT{static_cast<INT16>(top->rect.left * k), static_cast<INT16>(top->rect.top * k),
+                static_cast<INT16>(top->rect.right * k), static_cast<INT16>(top->rect.bottom * k)};
 }
 
 RECT VisibleClientOnSurface(const Window* w) {

@@ -176,8 +176,9 @@ INT16 ReleaseDC(HWND hwnd, HDC hdc) {
 INT16 GetDeviceCaps(HDC hdc, INT16 index) {
     if (!FindDeviceContext(hdc)) return 0;
     switch (index) {
-    case HORZRES: return HasBackend() ? static_cast<INT16>(CurrentBackend().screenWidth()) : 0;
-    case VERTRES: return HasBackend() ? static_cast<INT16>(CurrentBackend().screenHeight()) : 0;
+    // In screen coordinates, as the pointer's position is.
+    case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
+    case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
     case BITSPIXEL: return 8;
     case PLANES: return 1;
     case NUMCOLORS: return 20;

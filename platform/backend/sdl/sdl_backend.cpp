@@ -193,6 +193,8 @@ class SdlBackend final : public Backend {
         SDL_WaitEventTimeout(nullptr, remaining > 0 ? remaining : 0);
     }
 
+    std::string desktopResources() override { return x11_.resources(); }
+
     bool activeForeignWindow(ForeignWindow* out) override {
         unsigned long id = 0;
         int x = 0, y = 0, w = 0, h = 0;

@@ -105,6 +105,12 @@ bool X11Desktop::keyboardFree() {
     return true;
 }
 
+std::string X11Desktop::resources() {
+    if (!open()) return {};
+    const char* text = XResourceManagerString(display_);
+    return text ? std::string(text) : std::string();
+}
+
 // The video library remembers the handler it finds when it starts and puts
 // it back when it closes its connections, which is when an error of a
 // request that raced a window's end (a wakeup of its event wait sent to a

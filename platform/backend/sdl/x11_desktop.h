@@ -6,6 +6,8 @@
 
 #include <SDL_video.h>
 
+#include <string>
+
 struct _XDisplay;
 
 namespace platform {
@@ -31,6 +33,10 @@ class X11Desktop {
     // True when no program holds the keyboard grabbed: found by taking the
     // grab on this connection and letting go at once.
     bool keyboardFree();
+
+    // The desktop's X resources (the root window's RESOURCE_MANAGER) as the
+    // server had them when this connection opened; empty when none.
+    std::string resources();
 
   private:
     bool open();

@@ -47,6 +47,14 @@ class HackTest(unittest.TestCase):
         counts = image.colour_counts(box)
         return sum(n for c, n in counts.items() if c not in (BLACK, self.x.root_colour))
 
+    def screen_window(self):
+        """A window over the whole screen, for a case that runs dud-hack
+        more than once: the root window would keep the last run's pixels and
+        pass for the next run's drawing."""
+        w = self.window(0, 0, WIDTH, HEIGHT)
+        self.addCleanup(w.destroy)
+        return w
+
     def assert_draws(self, hack, box):
         if not self.x.wait_until(lambda: self.coloured(box) > 0, timeout=DRAWS_WITHIN):
             self.fail("nothing drawn in %r; exit %r, stderr: %s"
@@ -122,11 +130,39 @@ class HackTest(unittest.TestCase):
     def test_sigterm_and_sigint_end_it_at_once_with_0(self):
         for sig in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(signal=sig.name):
-                hack = self.run_hack("--root")
-                self.assert_draws(hack, (0, 0, WIDTH, HEIGHT))
+                w = self.screen_window()
+                hack = self.run_hack("-window-id", hex(w.id))
+                self.assert_draws(hack, w.box)
                 hack.signal(sig)
                 self.assert_ends(hack, 1.0, 0, sig.name)
                 self.assertEqual(hack.stderr(), "")
+                w.destroy()
+
+    def test_sigusr1_starts_a_fresh_scene_and_keeps_it_running(self):
+        # xsecurelock's way of asking its saver for a reset.
+        hack = self.run_hack("--root", *BOLD)
+        self.assert_draws(hack, (0, 0, WIDTH, HEIGHT))
+        hack.signal(signal.SIGUSR1)
+        self.assertIsNone(hack.wait(1.0), "SIGUSR1 ended dud-hack: " + hack.stderr())
+        self.assert_draws(hack, (0, 0, WIDTH, HEIGHT))
+        hack.terminate()
+        self.assert_ends(hack, 1.0, 0, "SIGTERM after SIGUSR1")
+
+    def test_its_options_reach_the_drawing(self):
+        # The same few seconds with the thinnest single curve and with the
+        # widest pen in 32 copies: the options, not the file, decide.
+        shares = {}
+        for name, args in (("thin", ["-beziers", "1", "-symmetry", "1", "-pen-width", "0"]),
+                           ("wide", ["-beziers", "20", "-symmetry", "32", "-pen-width", "200"])):
+            w = self.screen_window()
+            hack = self.run_hack("-window-id", hex(w.id), "-trail-length", "100", *args)
+            self.assert_draws(hack, w.box)
+            time.sleep(2)
+            shares[name] = self.coloured(w.box) / (WIDTH * HEIGHT)
+            hack.terminate()
+            self.assert_ends(hack, 1.0, 0, "SIGTERM")
+            w.destroy()
+        self.assertLess(shares["thin"] * 10, shares["wide"], shares)
 
     def test_a_killed_x_server_ends_it_with_a_message(self):
         hack = self.run_hack("--root")
@@ -168,10 +204,13 @@ class HackTest(unittest.TestCase):
                     with open(os.path.join(self.x.windir, name), "wb") as f:
                         f.write(content)
                 before = sorted(os.listdir(self.x.windir))
-                hack = self.run_hack("--root", "-beziers", "9", "-no-shifted", "-effect", "fade")
-                self.assert_draws(hack, (0, 0, WIDTH, HEIGHT))
+                w = self.screen_window()
+                hack = self.run_hack("-window-id", hex(w.id), "-beziers", "9", "-no-shifted",
+                                     "-effect", "fade")
+                self.assert_draws(hack, w.box)
                 hack.terminate()
                 self.assert_ends(hack, 1.0, 0, "SIGTERM")
+                w.destroy()
                 self.assertEqual(sorted(os.listdir(self.x.windir)), before)
                 if files:
                     with open(ini, "rb") as f:

@@ -206,6 +206,13 @@ void MoveWindow(HWND hwnd, INT16 x, INT16 y, INT16 width, INT16 height, BOOL rep
         y = static_cast<INT16>(ScreenToUnits(w, y));
         width = static_cast<INT16>(ScreenToUnits(w, width));
         height = static_cast<INT16>(ScreenToUnits(w, height));
+        // Still covering the screen: to its last pixel, as when made.
+        const int sw = CurrentBackend().screenWidth(), sh = CurrentBackend().screenHeight();
+        if (x <= 0 && y <= 0 && x + width >= sw - DisplayScale() + 1 &&
+            y + height >= sh - DisplayScale() + 1) {
+            width = static_cast<INT16>(std::max(x + width, sw) - x);
+            height = static_cast<INT16>(std::max(y + height, sh) - y);
+        }
     }
     bool sized = width != w->width() || height != w->height();
     bool moved = x != w->rect.left || y != w->rect.top;

@@ -147,6 +147,9 @@ class DebianPackage(InstalledTree, unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix="dud-package-")
         out = os.path.join(cls.tmp, "out")
+        # cpack first brings the build tree up to date (its preinstall
+        # step): sources edited while the tests run relink the programs
+        # that other tests are starting.
         r = run([CPACK, "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
                  "-B", out])
         if r.returncode != 0:

@@ -205,6 +205,21 @@ TEST_F(ScaledDesktop, TheSaverKeepsScreenPixelsAndItsPromptIsComposedScaled) {
     EXPECT_EQ(pt.x, 100);
     EXPECT_EQ(pt.y, 60);
     EXPECT_EQ(WindowFromPoint(POINT{799, 599}), saver);
+    // Moved in screen coordinates, it keeps the screen's pixels: all of them
+    // while it covers the screen.
+    MoveWindow(saver, 0, 0, 800, 600, FALSE);
+    GetClientRect(saver, &client);
+    EXPECT_EQ(client.right, 1601);
+    EXPECT_EQ(client.bottom, 1201);
+    MoveWindow(saver, 10, 10, 100, 50, FALSE);
+    GetClientRect(saver, &client);
+    EXPECT_EQ(client.right, 200);
+    EXPECT_EQ(client.bottom, 100);
+    RECT r{};
+    GetWindowRect(saver, &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.right, 110);
+    MoveWindow(saver, 0, 0, 800, 600, FALSE);
 
     HWND prompt = Popup(0, 300, 200, 20, 10, saver);
     ASSERT_NE(FindWindowRecord(prompt)->displayHost, 0);

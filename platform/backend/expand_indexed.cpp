@@ -2,9 +2,9 @@
 // with the choice made once at load time.
 //
 // Frames are mostly runs of one index (the black background, a wide pen's
-// body), so 32 source bytes that are all one index are written as one
-// colour, at the speed of a fill; other bytes are looked up two at a time
-// and stored as one 64-bit word.
+// body): 32 source bytes, or else eight, that are all one index are written
+// as one colour, at the speed of a fill; other bytes are looked up two at a
+// time and stored as one 64-bit word.
 #include "platform/backend/expand_indexed.h"
 
 #include <bit>
@@ -22,8 +22,19 @@ inline std::uint64_t Load8(const std::uint8_t* p) {
     return v;
 }
 
+// Eight pixels of one colour, `times` times over.
+inline void FillEight(Pixel32 colour, std::uint8_t* out, int times) {
+    const std::uint64_t pair = colour.bits * 0x100000001ull;
+    for (int k = 0; k < 4 * times; ++k)
+        std::memcpy(out + 8 * k, &pair, 8);
+}
+
 // Eight pixels from the eight indices in s (lowest byte first).
 inline void ExpandEight(std::uint64_t s, const Pixel32* table, std::uint8_t* out) {
+    if (s == (s & 0xFF) * kEveryByte) {
+        FillEight(table[s & 0xFF], out, 1);
+        return;
+    }
     for (int k = 0; k < 8; k += 2) {
         const std::uint64_t pair = table[(s >> (8 * k)) & 0xFF].bits |
                                    static_cast<std::uint64_t>(table[(s >> (8 * k + 8)) & 0xFF].bits)
@@ -51,9 +62,7 @@ void ExpandIndexed(const std::uint8_t* src, int srcPitch, int width, int height,
                 std::uint8_t* o = row + static_cast<std::ptrdiff_t>(x) * 4;
                 const std::uint64_t same = (s0 & 0xFF) * kEveryByte;
                 if (((s0 ^ same) | (s1 ^ same) | (s2 ^ same) | (s3 ^ same)) == 0) {
-                    const std::uint64_t pair = table[s0 & 0xFF].bits * 0x100000001ull;
-                    for (int k = 0; k < 16; ++k)
-                        std::memcpy(o + 8 * k, &pair, 8);
+                    FillEight(table[s0 & 0xFF], o, 4);
                     continue;
                 }
                 ExpandEight(s0, table, o);

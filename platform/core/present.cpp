@@ -6,6 +6,9 @@
 #include "platform/gdi/hardware_palette.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -69,6 +72,29 @@ const std::uint8_t* Enlarge(const std::uint8_t* pixels, int width, int height, i
     return big.data();
 }
 
+// DUD_STATS set: the frames presented and the time from the first to the
+// process's end go to stderr at exit, for scripts/measure.
+struct PresentStats {
+    std::uint64_t frames = 0;
+    std::chrono::steady_clock::time_point first;
+};
+PresentStats* Stats() {
+    static PresentStats* stats = [] {
+        if (!std::getenv("DUD_STATS")) return static_cast<PresentStats*>(nullptr);
+        static PresentStats s;
+        s.first = std::chrono::steady_clock::now();
+        std::atexit([] {
+            const double ms = std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - s.first)
+                                  .count();
+            std::fprintf(stderr, "dud: presented %llu frames in %.0f ms\n",
+                         static_cast<unsigned long long>(s.frames), ms);
+        });
+        return &s;
+    }();
+    return stats;
+}
+
 void DrawFrame(Window* w) {
     if (!w->ncDirty) return;
     w->ncDirty = false;
@@ -125,6 +151,7 @@ void PresentChangedWindows() {
         if (hostScale > 1) pixels = Enlarge(pixels, s.width, s.height, hostScale);
         const int pw = s.width * hostScale, ph = s.height * hostScale;
         backend.present(host->backendWindow, pixels, pw, ph, pw, HardwareColours());
+        if (PresentStats* stats = Stats()) ++stats->frames;
         s.dirty = false;
         shown.ever = true;
         shown.paletteVersion = version;

@@ -67,6 +67,9 @@ class CoverMask {
         std::fill(pending_.begin(), pending_.begin() + rows_, kNone);
         hasBits_.assign(rows, 0);
         blocks_.assign(padded >> kBlockShift, kAll);
+        emptyRows_.assign(blocks_.size(), 0);
+        for (int r = 0; r < rows_; ++r)
+            ++emptyRows_[static_cast<std::size_t>(r >> kBlockShift)];
         for (std::size_t b = 0; b < blocks_.size(); ++b)
             blocks_[b] = Shared(pending_.data() + (b << kBlockShift), 1 << kBlockShift);
         groups_.assign(blocks_.size() >> kGroupShift, kAll);
@@ -269,6 +272,10 @@ class CoverMask {
     }
     void changed(std::size_t row, const Pending& old) {
         const std::size_t b = row >> kBlockShift;
+        // A block with a row still empty shares nothing, whatever the others
+        // hold (rows never become empty again).
+        if (old.left > old.right && --emptyRows_[b] > 0) return;
+        if (emptyRows_[b] > 0) return;
         const Pending oldBlock = blocks_[b];
         if (!Refresh(blocks_[b], old, pending_[row], pending_.data() + (b << kBlockShift),
                      1 << kBlockShift))
@@ -304,14 +311,32 @@ class CoverMask {
     void markBits(int row, int left, int right) {
         const auto r = static_cast<std::size_t>(row - top_);
         hasBits_[r] = 1;
-        SetRange(bits_.data() + r * words_, left, right);
-        SetRange(summary_.data() + r * summaryWords_, left >> 6, right >> 6);
+        std::uint64_t* bits = bits_.data() + r * words_;
+        std::uint64_t* summary = summary_.data() + r * summaryWords_;
+        const int wl = left >> 6, wr = right >> 6;
+        // Narrow pens mark spans within one or two words: done here, as the
+        // general case is a call.
+        if (wr - wl <= 1 && (wl >> 6) == (wr >> 6)) {
+            const std::uint64_t head = ~0ull << (left & 63);
+            const std::uint64_t tail = ~0ull >> (63 - (right & 63));
+            if (wl == wr) {
+                bits[wl] |= head & tail;
+            } else {
+                bits[wl] |= head;
+                bits[wr] |= tail;
+            }
+            summary[wl >> 6] |= (1ull << (wl & 63)) | (1ull << (wr & 63));
+            return;
+        }
+        SetRange(bits, left, right);
+        SetRange(summary, wl, wr);
     }
 
     int words_ = 0, summaryWords_ = 0, top_ = 0, rows_ = 0;
     std::vector<Pending> pending_;
     std::vector<std::uint8_t> hasBits_; // per row: some bits are set
     std::vector<Pending> blocks_;
+    std::vector<int> emptyRows_; // per block
     std::vector<Pending> groups_;
     std::vector<std::uint64_t> bits_;
     std::vector<std::uint64_t> summary_;

@@ -81,7 +81,7 @@ class CoverMask {
     // Most spans overlap the previous one of their row (the discs and bands
     // of one line, the lines of one curve): those only widen a pending span
     // of the row, and the bits are set when a span does not touch it.
-    void mark(int row, int left, int right) {
+    __attribute__((always_inline)) void mark(int row, int left, int right) {
         const auto i = static_cast<std::size_t>(row - top_);
         Pending& p = pending_[i];
         const Pending old = p;
@@ -480,7 +480,8 @@ struct WidePainter {
     const PixelClip& clip;
     CoverMask& mask;
 
-    void markClipped(std::int64_t y, std::int64_t l, std::int64_t r) {
+    __attribute__((always_inline)) void markClipped(std::int64_t y, std::int64_t l,
+                                                    std::int64_t r) {
         l = std::max<std::int64_t>(l, clip.left);
         r = std::min<std::int64_t>(r, clip.right - 1);
         if (l <= r) mask.mark(static_cast<int>(y), static_cast<int>(l), static_cast<int>(r));

@@ -1,6 +1,7 @@
 // The headless backend: windows in memory, a virtual clock, scripted input.
 #include "platform/backend/headless.h"
 #include "platform/backend/expand_indexed.h"
+#include "platform/core/context.h"
 #include "platform/core/core_internal.h"
 #include "platform/core/display_scale.h"
 
@@ -226,7 +227,7 @@ const HeadlessBackend::WindowState* HeadlessBackend::window(int id) const {
 }
 
 HeadlessBackend& UseHeadless(int screenWidth, int screenHeight, std::uint32_t startTick) {
-    ResetPlatform();
+    NewContext();
     auto backend = std::make_unique<HeadlessBackend>(screenWidth, screenHeight, startTick);
     HeadlessBackend& ref = *backend;
     InstallBackend(std::move(backend));

@@ -1,5 +1,6 @@
 // Registration of the control classes.
 #include "platform/controls/controls.h"
+#include "platform/core/context.h"
 
 #include "platform/core/window.h"
 
@@ -8,10 +9,11 @@
 namespace platform {
 namespace {
 
-bool g_registered = false;
-
-void Forget() {
-    g_registered = false;
+struct ControlClasses {
+    bool registered = false;
+};
+ControlClasses& C() {
+    return ContextState<ControlClasses>();
 }
 
 void Register(const char* name, WNDPROC proc, UINT style) {
@@ -26,13 +28,8 @@ void Register(const char* name, WNDPROC proc, UINT style) {
 } // namespace
 
 void RegisterControlClasses() {
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        AddResetHook(&Forget);
-    }
-    if (g_registered) return;
-    g_registered = true;
+    if (C().registered) return;
+    C().registered = true;
     Register(kStaticClass, &StaticProc, 0);
     Register(kButtonClass, &ButtonProc, CS_DBLCLKS);
     Register(kEditClass, &EditProc, CS_DBLCLKS);

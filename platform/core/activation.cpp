@@ -1,46 +1,51 @@
 // The active window and the keyboard focus.
 #include "platform/backend/backend.h"
+#include "platform/core/context.h"
 #include "platform/core/core_internal.h"
 #include "platform/core/display_scale.h"
 
 namespace platform {
 namespace {
 
-HWND g_active = 0;
-HWND g_focus = 0;
-bool g_appActive = false;
+struct ActivationState {
+    HWND active = 0;
+    HWND focus = 0;
+    bool appActive = false;
+    HWND foreign = 0; // the record of another program's active window
+};
+ActivationState& A() {
+    return ContextState<ActivationState>();
+}
 
 bool CanActivate(Window* w) {
     return w && !w->isChild() && w->visible() && !w->destroying && w->handle != DesktopHandle() &&
            !IsForeign(w);
 }
 
-HWND g_foreign = 0;
-
 // Another program's active window, as a record our windows can be owned by.
 HWND ForeignActiveWindow() {
     if (!HasBackend()) return 0;
     Backend::ForeignWindow fw;
     if (!CurrentBackend().activeForeignWindow(&fw) || fw.id == 0) return 0;
-    Window* w = FindWindowRecord(g_foreign);
+    Window* w = FindWindowRecord(A().foreign);
     if (!w || w->foreignId != fw.id) {
         auto record = std::make_unique<Window>();
         record->className = "#foreign";
         record->style = WS_POPUP | WS_VISIBLE;
         record->foreignId = fw.id;
-        g_foreign = AllocateWindow(std::move(record));
-        w = FindWindowRecord(g_foreign);
+        A().foreign = AllocateWindow(std::move(record));
+        w = FindWindowRecord(A().foreign);
         if (!w) return 0;
     }
     w->rect = RECT{static_cast<INT16>(ToScaled(fw.x)), static_cast<INT16>(ToScaled(fw.y)),
                    static_cast<INT16>(ToScaled(fw.x + fw.width)),
                    static_cast<INT16>(ToScaled(fw.y + fw.height))};
-    return g_foreign;
+    return A().foreign;
 }
 
 void SetAppActive(bool active, HWND window) {
-    if (g_appActive == active) return;
-    g_appActive = active;
+    if (A().appActive == active) return;
+    A().appActive = active;
     if (window) SendMessage(window, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
 }
 
@@ -49,11 +54,11 @@ void SetAppActive(bool active, HWND window) {
 bool ActivateWindow(HWND hwnd, WPARAM how) {
     Window* target = FindWindowRecord(hwnd);
     if (hwnd && !CanActivate(target)) return false;
-    if (hwnd == g_active) {
+    if (hwnd == A().active) {
         if (hwnd) SetAppActive(true, hwnd);
         return true;
     }
-    HWND old = g_active;
+    HWND old = A().active;
     if (FindWindowRecord(old)) {
         // The window may refuse to look inactive, and so keep the activation.
         if (!SendMessage(old, WM_NCACTIVATE, FALSE, 0) && FindWindowRecord(old) &&
@@ -61,14 +66,14 @@ bool ActivateWindow(HWND hwnd, WPARAM how) {
             return false;
         if (Window* o = FindWindowRecord(old)) o->ncDirty = true;
         SendMessage(old, WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(hwnd));
-        HWND focus = g_focus;
+        HWND focus = A().focus;
         Window* f = FindWindowRecord(focus);
         if (f && TopLevelOf(f) && TopLevelOf(f)->handle == old) {
-            g_focus = 0;
+            A().focus = 0;
             SendMessage(focus, WM_KILLFOCUS, 0, 0);
         }
     }
-    g_active = hwnd;
+    A().active = hwnd;
     if (!hwnd) {
         SetAppActive(false, old);
         return true;
@@ -87,13 +92,13 @@ bool ActivateWindow(HWND hwnd, WPARAM how) {
 void WindowGoingAway(HWND hwnd) {
     Window* w = FindWindowRecord(hwnd);
     if (!w) return;
-    if (g_focus && (g_focus == hwnd || IsChild(hwnd, g_focus))) {
-        HWND f = g_focus;
-        g_focus = 0;
+    if (A().focus && (A().focus == hwnd || IsChild(hwnd, A().focus))) {
+        HWND f = A().focus;
+        A().focus = 0;
         SendMessage(f, WM_KILLFOCUS, 0, 0);
     }
     if (GetCapture() == hwnd || IsChild(hwnd, GetCapture())) ReleaseCapture();
-    if (g_active == hwnd) {
+    if (A().active == hwnd) {
         // The owner takes the activation back, else the next window down.
         HWND next = 0;
         Window* owner = FindWindowRecord(w->owner);
@@ -108,7 +113,7 @@ void WindowGoingAway(HWND hwnd) {
                 }
             }
         }
-        g_active = 0;
+        A().active = 0;
         SendMessage(hwnd, WM_NCACTIVATE, FALSE, 0);
         SendMessage(hwnd, WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(next));
         if (next)
@@ -119,16 +124,9 @@ void WindowGoingAway(HWND hwnd) {
 }
 
 HWND KeyTarget() {
-    if (FindWindowRecord(g_focus)) return g_focus;
-    if (FindWindowRecord(g_active)) return g_active;
+    if (FindWindowRecord(A().focus)) return A().focus;
+    if (FindWindowRecord(A().active)) return A().active;
     return 0;
-}
-
-void ResetActivation() {
-    g_active = 0;
-    g_focus = 0;
-    g_appActive = false;
-    g_foreign = 0;
 }
 
 bool IsForeign(const Window* w) {
@@ -136,7 +134,7 @@ bool IsForeign(const Window* w) {
 }
 
 HWND ActiveHandle() {
-    return FindWindowRecord(g_active) ? g_active : 0;
+    return FindWindowRecord(A().active) ? A().active : 0;
 }
 
 } // namespace platform
@@ -160,14 +158,14 @@ HWND SetActiveWindow(HWND hwnd) {
 }
 
 HWND GetFocus() {
-    return FindWindowRecord(g_focus) ? g_focus : 0;
+    return FindWindowRecord(A().focus) ? A().focus : 0;
 }
 
 HWND SetFocus(HWND hwnd) {
     HWND old = GetFocus();
     if (hwnd == 0) {
         if (old) {
-            g_focus = 0;
+            A().focus = 0;
             SendMessage(old, WM_KILLFOCUS, 0, 0);
         }
         return old;
@@ -175,13 +173,13 @@ HWND SetFocus(HWND hwnd) {
     Window* w = FindWindowRecord(hwnd);
     if (!w || w->destroying || hwnd == DesktopHandle()) return 0;
     Window* top = TopLevelOf(w);
-    if (top && top->handle != g_active) {
+    if (top && top->handle != A().active) {
         if (!ActivateWindow(top->handle, WA_ACTIVE)) return 0;
         old = GetFocus();
     }
     if (old == hwnd) return old;
-    g_focus = hwnd;
+    A().focus = hwnd;
     if (old) SendMessage(old, WM_KILLFOCUS, hwnd, 0);
-    if (g_focus == hwnd && FindWindowRecord(hwnd)) SendMessage(hwnd, WM_SETFOCUS, old, 0);
+    if (A().focus == hwnd && FindWindowRecord(hwnd)) SendMessage(hwnd, WM_SETFOCUS, old, 0);
     return old;
 }

@@ -1,4 +1,5 @@
 // Window classes.
+#include "platform/core/context.h"
 #include "platform/core/core_internal.h"
 
 #include <cstring>
@@ -7,9 +8,11 @@
 namespace platform {
 namespace {
 
+struct ClassTable {
+    std::vector<WindowClass> classes;
+};
 std::vector<WindowClass>& Classes() {
-    static std::vector<WindowClass> classes;
-    return classes;
+    return ContextState<ClassTable>().classes;
 }
 
 bool SameName(const std::string& a, LPCSTR b) {
@@ -27,10 +30,6 @@ const WindowClass* FindWindowClass(LPCSTR name, HINSTANCE instance) {
         if (!any) any = &c;
     }
     return any;
-}
-
-void ResetClasses() {
-    Classes().clear();
 }
 
 } // namespace platform

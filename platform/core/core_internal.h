@@ -79,13 +79,4 @@ bool IsTimerProc(HWND hwnd, UINT id, TIMERPROC proc);
 // The desktop window: the whole screen, no surface, never destroyed.
 HWND DesktopHandle();
 
-// The core's own parts of ResetPlatform.
-void ResetWindowTable();
-void ResetClasses();
-void ResetQueue();
-void ResetTimers();
-void ResetActivation();
-void ResetHooks();
-void ResetInput();
-
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/core/display_scale.h"
 
 #include "platform/backend/backend.h"
+#include "platform/core/context.h"
 #include "platform/core/window.h"
 
 #include <algorithm>
@@ -12,9 +13,14 @@
 namespace platform {
 namespace {
 
-int g_set = 0;    // set by hand; 0 none
-int g_chosen = 0; // chosen for g_chosenFor
-const Backend* g_chosenFor = nullptr;
+struct DisplayScaleState {
+    int set = 0;    // set by hand; 0 none
+    int chosen = 0; // chosen for chosenFor
+    const Backend* chosenFor = nullptr;
+};
+DisplayScaleState& Scale() {
+    return ContextState<DisplayScaleState>();
+}
 
 // A whole number of at most three digits and nothing else; -1 otherwise.
 int SmallNumber(std::string_view text) {
@@ -33,12 +39,6 @@ int Fitting(int width, int height) {
     while (s > 1 && (width / s < 640 || height / s < 480))
         --s;
     return s;
-}
-
-void Forget() {
-    g_set = 0;
-    g_chosen = 0;
-    g_chosenFor = nullptr;
 }
 
 } // namespace
@@ -103,15 +103,10 @@ ScaleChoice ChooseDisplayScale(const ScaleSources& s) {
 }
 
 int DisplayScale() {
-    if (g_set) return g_set;
+    if (Scale().set) return Scale().set;
     if (!HasBackend()) return 1;
     Backend& b = CurrentBackend();
-    if (g_chosenFor != &b || !g_chosen) {
-        static bool hooked = false;
-        if (!hooked) {
-            hooked = true;
-            AddResetHook(&Forget);
-        }
+    if (Scale().chosenFor != &b || !Scale().chosen) {
         std::string resources = b.desktopResources();
         ScaleSources s;
         s.dudScale = std::getenv("DUD_SCALE");
@@ -121,21 +116,16 @@ int DisplayScale() {
         s.screenHeight = b.screenHeight();
         ScaleChoice c = ChooseDisplayScale(s);
         if (!c.notice.empty()) std::fprintf(stderr, "%s\n", c.notice.c_str());
-        g_chosen = c.scale;
-        g_chosenFor = &b;
+        Scale().chosen = c.scale;
+        Scale().chosenFor = &b;
     }
-    return g_chosen;
+    return Scale().chosen;
 }
 
 void SetDisplayScale(int scale) {
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        AddResetHook(&Forget);
-    }
-    g_set = std::clamp(scale, 0, kMaxDisplayScale);
-    g_chosen = 0;
-    g_chosenFor = nullptr;
+    Scale().set = std::clamp(scale, 0, kMaxDisplayScale);
+    Scale().chosen = 0;
+    Scale().chosenFor = nullptr;
 }
 
 int ScreenWidth() {

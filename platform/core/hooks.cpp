@@ -1,6 +1,7 @@
 // Procedure instances, the message-filter chain and exported procedures.
 // Instances are counted so that a test can see each one freed after use.
 #include "platform/core/hooks.h"
+#include "platform/core/context.h"
 #include "platform/core/core_internal.h"
 
 #include <algorithm>
@@ -9,21 +10,21 @@
 namespace platform {
 namespace {
 
-std::vector<HOOKPROC>& FilterChain() {
-    static std::vector<HOOKPROC> chain; // the last one installed is called first
-    return chain;
+struct HookState {
+    std::vector<HOOKPROC> chain; // the last one installed is called first
+    int instances = 0;           // procedure instances not yet freed
+};
+HookState& H() {
+    return ContextState<HookState>();
 }
-int g_instances = 0;
+std::vector<HOOKPROC>& FilterChain() {
+    return H().chain;
+}
 
 } // namespace
 
 int LiveProcInstances() {
-    return g_instances;
-}
-
-void ResetHooks() {
-    FilterChain().clear();
-    g_instances = 0;
+    return H().instances;
 }
 
 } // namespace platform
@@ -32,22 +33,22 @@ using namespace platform;
 
 DLGPROC MakeProcInstance(DLGPROC proc, HINSTANCE) {
     if (!proc) return nullptr;
-    ++g_instances;
+    ++H().instances;
     return proc;
 }
 
 HOOKPROC MakeProcInstance(HOOKPROC proc, HINSTANCE) {
     if (!proc) return nullptr;
-    ++g_instances;
+    ++H().instances;
     return proc;
 }
 
 void FreeProcInstance(DLGPROC proc) {
-    if (proc && g_instances > 0) --g_instances;
+    if (proc && H().instances > 0) --H().instances;
 }
 
 void FreeProcInstance(HOOKPROC proc) {
-    if (proc && g_instances > 0) --g_instances;
+    if (proc && H().instances > 0) --H().instances;
 }
 
 FARPROC GetProcAddress(HANDLE, LPCSTR) {

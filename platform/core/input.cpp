@@ -2,6 +2,7 @@
 // get them: keys to the focus, the pointer to the window under it (or to the
 // capture), and activation as the desktop gives and takes the focus.
 #include "platform/backend/backend.h"
+#include "platform/core/context.h"
 #include "platform/core/core_internal.h"
 #include "platform/core/display_scale.h"
 #include "platform/text/cp1252.h"
@@ -13,23 +14,29 @@
 namespace platform {
 namespace {
 
-std::array<bool, 256> g_keys{};
-HWND g_capture = 0;
-HWND g_lastKeyTarget = 0;
-HCURSOR g_cursor = 1; // the arrow
-int g_showCount = 0;
-HWND g_ncTracking = 0;
-bool g_buttons[3] = {};
 struct LastClick {
     HWND hwnd = 0;
     int button = -1;
     DWORD time = 0;
     int x = 0, y = 0;
-} g_lastClick;
+};
+struct InputState {
+    std::array<bool, 256> keys{};
+    HWND capture = 0;
+    HWND lastKeyTarget = 0;
+    HCURSOR cursor = 1; // the arrow
+    int showCount = 0;
+    HWND ncTracking = 0;
+    bool buttons[3] = {};
+    LastClick lastClick;
+};
+InputState& In() {
+    return ContextState<InputState>();
+}
 constexpr DWORD kDoubleClickMs = 500;
 
 void ApplyCursor() {
-    if (HasBackend()) CurrentBackend().showCursor(g_cursor != 0 && g_showCount >= 0);
+    if (HasBackend()) CurrentBackend().showCursor(In().cursor != 0 && In().showCount >= 0);
 }
 
 Window* TopLevelByBackend(int id) {
@@ -53,27 +60,27 @@ void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt) {
 
 WPARAM MouseKeys() {
     WPARAM k = 0;
-    if (g_buttons[0]) k |= MK_LBUTTON;
-    if (g_buttons[1]) k |= MK_RBUTTON;
-    if (g_buttons[2]) k |= MK_MBUTTON;
-    if (g_keys[VK_SHIFT]) k |= MK_SHIFT;
-    if (g_keys[VK_CONTROL]) k |= MK_CONTROL;
+    if (In().buttons[0]) k |= MK_LBUTTON;
+    if (In().buttons[1]) k |= MK_RBUTTON;
+    if (In().buttons[2]) k |= MK_MBUTTON;
+    if (In().keys[VK_SHIFT]) k |= MK_SHIFT;
+    if (In().keys[VK_CONTROL]) k |= MK_CONTROL;
     return k;
 }
 
 void KeyEvent(const BackendEvent& e, bool down) {
     std::uint16_t vk = e.vk & 0xFF;
-    g_keys[vk] = down;
+    In().keys[vk] = down;
     HWND target = KeyTarget();
     if (!target) return;
-    bool alt = g_keys[VK_MENU];
+    bool alt = In().keys[VK_MENU];
     bool sys = alt || vk == VK_MENU || vk == VK_F10;
     UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     std::uint32_t lp = 1;
     if (alt) lp |= 1u << 29;
     if (down && e.repeat) lp |= 1u << 30;
     if (!down) lp |= (1u << 30) | (1u << 31);
-    if (down) g_lastKeyTarget = target;
+    if (down) In().lastKeyTarget = target;
     POINT pt{};
     GetCursorPos(&pt);
     Post(target, message, vk, static_cast<LPARAM>(lp), pt);
@@ -82,8 +89,8 @@ void KeyEvent(const BackendEvent& e, bool down) {
 void TextEvent(const BackendEvent& e) {
     // Typed characters go where their key press went, so a key that makes a
     // window appear is not also typed into it.
-    HWND target = FindWindowRecord(g_lastKeyTarget) ? g_lastKeyTarget : KeyTarget();
-    if (!target || g_keys[VK_MENU]) return;
+    HWND target = FindWindowRecord(In().lastKeyTarget) ? In().lastKeyTarget : KeyTarget();
+    if (!target || In().keys[VK_MENU]) return;
     std::string chars = Utf8ToCp1252(e.text);
     POINT pt{};
     GetCursorPos(&pt);
@@ -93,7 +100,7 @@ void TextEvent(const BackendEvent& e) {
 
 HWND MouseTarget(POINT pt, Window** topOut) {
     *topOut = nullptr;
-    if (FindWindowRecord(g_capture)) return g_capture;
+    if (FindWindowRecord(In().capture)) return In().capture;
     HWND h = WindowFromPoint(pt);
     Window* w = FindWindowRecord(h);
     if (!w || h == DesktopHandle()) return 0;
@@ -123,31 +130,31 @@ bool InNonClient(Window* top, POINT pt) {
 }
 
 void MouseMove(POINT pt) {
-    if (Window* nc = FindWindowRecord(g_ncTracking)) {
+    if (Window* nc = FindWindowRecord(In().ncTracking)) {
         if (NonClient().mouseMove) NonClient().mouseMove(nc, pt);
         return;
     }
     Window* top = nullptr;
     HWND target = MouseTarget(pt, &top);
     if (!target) return;
-    if (top && !top->enabled() && g_capture != target) return;
+    if (top && !top->enabled() && In().capture != target) return;
     SendSetCursor(target, WM_MOUSEMOVE);
     Post(target, WM_MOUSEMOVE, MouseKeys(), ClientPoint(target, pt), pt);
 }
 
 void ButtonEvent(int button, bool down, POINT pt) {
     if (button < 0 || button > 2) return;
-    g_buttons[button] = down;
-    if (!down && FindWindowRecord(g_ncTracking)) {
-        Window* nc = FindWindowRecord(g_ncTracking);
-        g_ncTracking = 0;
+    In().buttons[button] = down;
+    if (!down && FindWindowRecord(In().ncTracking)) {
+        Window* nc = FindWindowRecord(In().ncTracking);
+        In().ncTracking = 0;
         if (NonClient().mouseUp) NonClient().mouseUp(nc, pt);
         return;
     }
     Window* top = nullptr;
     HWND target = MouseTarget(pt, &top);
     if (!target) return;
-    if (top && g_capture != target) {
+    if (top && In().capture != target) {
         if (!top->enabled()) {
             // A window under a modal dialog: the dialog comes forward instead.
             // Only the front one of its pop-ups: activating changes the order.
@@ -164,7 +171,8 @@ void ButtonEvent(int button, bool down, POINT pt) {
         if (down && top->handle != ActiveHandle()) ActivateWindow(top->handle, WA_CLICKACTIVE);
         if (!FindWindowRecord(target)) return;
         if (down && target == top->handle && InNonClient(top, pt)) {
-            if (NonClient().mouseDown && NonClient().mouseDown(top, pt)) g_ncTracking = top->handle;
+            if (NonClient().mouseDown && NonClient().mouseDown(top, pt))
+                In().ncTracking = top->handle;
             return;
         }
     }
@@ -175,14 +183,15 @@ void ButtonEvent(int button, bool down, POINT pt) {
     if (down) {
         Window* w = FindWindowRecord(target);
         DWORD now = GetTickCount();
-        bool isDouble = w && (w->classStyle & CS_DBLCLKS) && g_lastClick.hwnd == target &&
-                        g_lastClick.button == button && now - g_lastClick.time <= kDoubleClickMs &&
-                        std::abs(g_lastClick.x - pt.x) <= 4 && std::abs(g_lastClick.y - pt.y) <= 4;
+        bool isDouble =
+            w && (w->classStyle & CS_DBLCLKS) && In().lastClick.hwnd == target &&
+            In().lastClick.button == button && now - In().lastClick.time <= kDoubleClickMs &&
+            std::abs(In().lastClick.x - pt.x) <= 4 && std::abs(In().lastClick.y - pt.y) <= 4;
         if (isDouble) {
             message = doubles[button];
-            g_lastClick = LastClick{};
+            In().lastClick = LastClick{};
         } else {
-            g_lastClick = LastClick{target, button, now, pt.x, pt.y};
+            In().lastClick = LastClick{target, button, now, pt.x, pt.y};
         }
         SendSetCursor(target, message);
     }
@@ -320,16 +329,16 @@ void SetCursorPos(INT16 x, INT16 y) {
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-    HCURSOR old = g_cursor;
-    g_cursor = cursor;
+    HCURSOR old = In().cursor;
+    In().cursor = cursor;
     ApplyCursor();
     return old;
 }
 
 INT16 ShowCursor(BOOL show) {
-    g_showCount += show ? 1 : -1;
+    In().showCount += show ? 1 : -1;
     ApplyCursor();
-    return static_cast<INT16>(g_showCount);
+    return static_cast<INT16>(In().showCount);
 }
 
 HCURSOR LoadCursor(HINSTANCE instance, UINT id) {
@@ -343,34 +352,21 @@ HCURSOR LoadCursor(HINSTANCE instance, UINT id) {
 }
 
 HWND SetCapture(HWND hwnd) {
-    HWND old = FindWindowRecord(g_capture) ? g_capture : 0;
-    if (FindWindowRecord(hwnd)) g_capture = hwnd;
+    HWND old = FindWindowRecord(In().capture) ? In().capture : 0;
+    if (FindWindowRecord(hwnd)) In().capture = hwnd;
     return old;
 }
 
 void ReleaseCapture() {
-    g_capture = 0;
+    In().capture = 0;
 }
 
 HWND GetCapture() {
-    return FindWindowRecord(g_capture) ? g_capture : 0;
+    return FindWindowRecord(In().capture) ? In().capture : 0;
 }
 
 INT16 GetKeyState(INT16 vk) {
     if (vk < 0 || vk > 255) return 0;
-    if (vk >= 1 && vk <= 2) return static_cast<INT16>(g_buttons[vk - 1] ? 0x8000 : 0);
-    return static_cast<INT16>(g_keys[static_cast<std::size_t>(vk)] ? 0x8000 : 0);
+    if (vk >= 1 && vk <= 2) return static_cast<INT16>(In().buttons[vk - 1] ? 0x8000 : 0);
+    return static_cast<INT16>(In().keys[static_cast<std::size_t>(vk)] ? 0x8000 : 0);
 }
-
-namespace platform {
-void ResetInput() {
-    g_keys = {};
-    g_capture = 0;
-    g_lastKeyTarget = 0;
-    g_cursor = 1;
-    g_showCount = 0;
-    g_ncTracking = 0;
-    g_buttons[0] = g_buttons[1] = g_buttons[2] = false;
-    g_lastClick = LastClick{};
-}
-} // namespace platform

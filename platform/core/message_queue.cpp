@@ -3,6 +3,7 @@
 // windows that need it; then due timers. With nothing to deliver, changed
 // windows are presented and the loop waits for the backend.
 #include "platform/backend/backend.h"
+#include "platform/core/context.h"
 #include "platform/core/core_internal.h"
 
 #include <deque>
@@ -14,16 +15,21 @@ namespace {
 
 constexpr std::size_t kQueueLimit = 8192;
 
+struct MessageQueue {
+    std::deque<MSG> queue;
+    std::vector<std::string> registered; // RegisterWindowMessage names
+    bool quitPending = false;
+    INT16 quitCode = 0;
+};
+MessageQueue& Q() {
+    return ContextState<MessageQueue>();
+}
 std::deque<MSG>& Queue() {
-    static std::deque<MSG> queue;
-    return queue;
+    return Q().queue;
 }
 std::vector<std::string>& Registered() {
-    static std::vector<std::string> names;
-    return names;
+    return Q().registered;
 }
-bool g_quitPending = false;
-INT16 g_quitCode = 0;
 
 bool Matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
     if (hwnd && m.hwnd != hwnd && !IsChild(hwnd, m.hwnd)) return false;
@@ -50,12 +56,12 @@ bool Look(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove) {
         if (remove) q.erase(it);
         return true;
     }
-    if (g_quitPending) {
+    if (Q().quitPending) {
         *msg = MSG{};
         msg->message = WM_QUIT;
-        msg->wParam = static_cast<WPARAM>(g_quitCode);
+        msg->wParam = static_cast<WPARAM>(Q().quitCode);
         msg->time = Now();
-        if (remove) g_quitPending = false;
+        if (remove) Q().quitPending = false;
         return true;
     }
     if (InRange(WM_PAINT, first, last)) {
@@ -94,21 +100,13 @@ bool QueueIsEmpty() {
 }
 
 bool CoreHasWork() {
-    return !Queue().empty() || g_quitPending || NextWindowToPaint() != 0;
+    return !Queue().empty() || Q().quitPending || NextWindowToPaint() != 0;
 }
 
 void DropMessagesFor(HWND hwnd) {
     auto& q = Queue();
     for (auto it = q.begin(); it != q.end();)
         it = it->hwnd == hwnd ? q.erase(it) : it + 1;
-}
-
-void ResetQueue() {
-    Queue().clear();
-    Registered().clear();
-    g_quitPending = false;
-    g_quitCode = 0;
-    CallDepth() = 0;
 }
 
 } // namespace platform
@@ -165,8 +163,8 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(INT16 exitCode) {
-    g_quitPending = true;
-    g_quitCode = exitCode;
+    Q().quitPending = true;
+    Q().quitCode = exitCode;
 }
 
 UINT RegisterWindowMessage(LPCSTR name) {

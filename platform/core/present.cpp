@@ -2,6 +2,7 @@
 // surface, with the windows drawn over it (a dialog over the saver) composed
 // on top, looked up through the hardware palette once per shown frame.
 #include "platform/backend/backend.h"
+#include "platform/core/context.h"
 #include "platform/core/core_internal.h"
 #include "platform/gdi/hardware_palette.h"
 
@@ -19,9 +20,12 @@ struct Shown {
     std::uint32_t paletteVersion = 0;
     bool ever = false;
 };
+// What each top-level window last presented.
+struct ShownTable {
+    std::map<HWND, Shown> shown;
+};
 std::map<HWND, Shown>& ShownState() {
-    static std::map<HWND, Shown> state;
-    return state;
+    return ContextState<ShownTable>().shown;
 }
 std::vector<std::uint8_t>& ComposeBuffer() {
     static std::vector<std::uint8_t> buffer;

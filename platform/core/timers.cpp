@@ -2,6 +2,7 @@
 // otherwise empty; timers never pile up messages.
 #include "platform/core/timers.h"
 #include "platform/backend/backend.h"
+#include "platform/core/context.h"
 #include "platform/core/core_internal.h"
 
 #include <cstdlib>
@@ -19,12 +20,17 @@ struct Timer {
     TIMERPROC proc;
 };
 
-std::vector<Timer>& Timers() {
-    static std::vector<Timer> timers;
-    return timers;
+struct TimerTable {
+    std::vector<Timer> timers;
+    unsigned granularity = 0; // 0 until first asked: DUD_TIMER_MS or 55
+    UINT nextMarker = 1;
+};
+TimerTable& T() {
+    return ContextState<TimerTable>();
 }
-unsigned g_granularity = 0;
-UINT g_nextMarker = 1;
+std::vector<Timer>& Timers() {
+    return T().timers;
+}
 
 DWORD Now() {
     return HasBackend() ? CurrentBackend().ticks() : 0;
@@ -38,8 +44,8 @@ bool Reached(DWORD now, DWORD due) {
 
 UINT NewMarker() {
     for (;;) {
-        UINT m = g_nextMarker++;
-        if (g_nextMarker == 0) g_nextMarker = 1;
+        UINT m = T().nextMarker++;
+        if (T().nextMarker == 0) T().nextMarker = 1;
         bool used = false;
         for (const auto& t : Timers())
             used = used || t.marker == m;
@@ -50,20 +56,20 @@ UINT NewMarker() {
 } // namespace
 
 unsigned TimerGranularity() {
-    if (g_granularity == 0) {
-        g_granularity = kDefaultTimerGranularityMs;
+    if (T().granularity == 0) {
+        T().granularity = kDefaultTimerGranularityMs;
         if (const char* env = std::getenv("DUD_TIMER_MS")) {
             char* end = nullptr;
             long v = std::strtol(env, &end, 10);
             if (end != env && *end == 0 && v >= 1 && v <= 1000)
-                g_granularity = static_cast<unsigned>(v);
+                T().granularity = static_cast<unsigned>(v);
         }
     }
-    return g_granularity;
+    return T().granularity;
 }
 
 void SetTimerGranularity(unsigned ms) {
-    g_granularity = ms < 1 ? 1 : (ms > 1000 ? 1000 : ms);
+    T().granularity = ms < 1 ? 1 : (ms > 1000 ? 1000 : ms);
 }
 
 int LiveTimers() {
@@ -112,12 +118,6 @@ void KillTimersOf(HWND hwnd) {
     auto& timers = Timers();
     for (auto it = timers.begin(); it != timers.end();)
         it = it->hwnd == hwnd ? timers.erase(it) : it + 1;
-}
-
-void ResetTimers() {
-    Timers().clear();
-    g_nextMarker = 1;
-    g_granularity = 0;
 }
 
 } // namespace platform

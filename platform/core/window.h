@@ -122,10 +122,4 @@ NonClientHooks& NonClient();
 // backend window (its frame is ours), false when it has its own.
 bool IsOverlay(const Window* topLevel);
 
-// Forgets every window, class, timer, message and hook: used by the tests
-// and tools that start the platform afresh.
-void ResetPlatform();
-// Subsystems add their own reset to ResetPlatform.
-void AddResetHook(void (*hook)());
-
 } // namespace platform

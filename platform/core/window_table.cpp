@@ -1,6 +1,7 @@
 // The table of windows: handles, records, the stacking order of top-level
 // windows and the coordinate helpers built on them.
 #include "platform/backend/backend.h"
+#include "platform/core/context.h"
 #include "platform/core/core_internal.h"
 #include "platform/core/display_scale.h"
 
@@ -10,30 +11,32 @@
 namespace platform {
 namespace {
 
+struct WindowTable {
+    std::map<HWND, std::unique_ptr<Window>> table;
+    // Records of destroyed windows, kept until no message is being handled.
+    std::vector<std::unique_ptr<Window>> graveyard;
+    std::vector<HWND> order; // top-level windows, bottom to top
+    HWND nextHandle = 0x100;
+    HWND desktop = 0;
+    int callDepth = 0;
+};
+WindowTable& W() {
+    return ContextState<WindowTable>();
+}
 std::map<HWND, std::unique_ptr<Window>>& Table() {
-    static std::map<HWND, std::unique_ptr<Window>> table;
-    return table;
+    return W().table;
 }
 std::vector<std::unique_ptr<Window>>& Graveyard() {
-    static std::vector<std::unique_ptr<Window>> graveyard;
-    return graveyard;
+    return W().graveyard;
 }
 std::vector<HWND>& Order() {
-    static std::vector<HWND> order;
-    return order;
+    return W().order;
 }
-std::vector<void (*)()>& ResetHookList() {
-    static std::vector<void (*)()> hooks;
-    return hooks;
-}
-HWND g_nextHandle = 0x100;
-HWND g_desktop = 0;
 
 } // namespace
 
 int& CallDepth() {
-    static int depth = 0;
-    return depth;
+    return W().callDepth;
 }
 
 HWND AllocateWindow(std::unique_ptr<Window> w) {
@@ -41,11 +44,11 @@ HWND AllocateWindow(std::unique_ptr<Window> w) {
     if (table.size() >= 0x7E00) return 0;
     // Handles are not reused soon, so a stale handle is seldom a live one.
     do {
-        g_nextHandle = static_cast<HWND>(g_nextHandle + 1);
-        if (g_nextHandle < 0x100 || g_nextHandle >= 0x8000)
-            g_nextHandle = 0x100; // the top bit names system menus
-    } while (table.count(g_nextHandle));
-    HWND h = g_nextHandle;
+        W().nextHandle = static_cast<HWND>(W().nextHandle + 1);
+        if (W().nextHandle < 0x100 || W().nextHandle >= 0x8000)
+            W().nextHandle = 0x100; // the top bit names system menus
+    } while (table.count(W().nextHandle));
+    HWND h = W().nextHandle;
     w->handle = h;
     table[h] = std::move(w);
     return h;
@@ -73,7 +76,7 @@ Window* FindWindowRecord(HWND hwnd) {
 }
 
 HWND DesktopHandle() {
-    if (g_desktop && FindWindowRecord(g_desktop)) return g_desktop;
+    if (W().desktop && FindWindowRecord(W().desktop)) return W().desktop;
     auto w = std::make_unique<Window>();
     w->className = "#32769";
     w->style = WS_POPUP | WS_VISIBLE;
@@ -81,8 +84,8 @@ HWND DesktopHandle() {
         w->rect.right = static_cast<INT16>(ScreenWidth());
         w->rect.bottom = static_cast<INT16>(ScreenHeight());
     }
-    g_desktop = AllocateWindow(std::move(w));
-    return g_desktop;
+    W().desktop = AllocateWindow(std::move(w));
+    return W().desktop;
 }
 
 Window* TopLevelOf(Window* w) {
@@ -247,32 +250,6 @@ NonClientHooks& NonClient() {
 
 bool IsOverlay(const Window* topLevel) {
     return topLevel && topLevel->displayHost != 0;
-}
-
-void AddResetHook(void (*hook)()) {
-    auto& hooks = ResetHookList();
-    if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
-}
-
-void ResetWindowTable() {
-    // Backend windows go with the backend that is being replaced.
-    Table().clear();
-    Graveyard().clear();
-    Order().clear();
-    g_nextHandle = 0x100;
-    g_desktop = 0;
-}
-
-void ResetPlatform() {
-    for (auto hook : ResetHookList())
-        hook();
-    ResetQueue();
-    ResetTimers();
-    ResetActivation();
-    ResetInput();
-    ResetHooks();
-    ResetClasses();
-    ResetWindowTable();
 }
 
 } // namespace platform

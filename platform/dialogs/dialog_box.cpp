@@ -2,6 +2,7 @@
 // dialog window's default behaviour and EndDialog.
 #include "platform/controls/controls.h"
 #include "platform/controls/painter.h"
+#include "platform/core/context.h"
 #include "platform/dialogs/dialog_manager.h"
 
 #include <algorithm>
@@ -9,10 +10,11 @@
 namespace platform {
 namespace {
 
-bool g_classRegistered = false;
-
-void ForgetClass() {
-    g_classRegistered = false;
+struct DialogClass {
+    bool classRegistered = false;
+};
+DialogClass& D() {
+    return ContextState<DialogClass>();
 }
 
 // Creation data handed to the dialog window through CreateWindowEx.
@@ -145,13 +147,8 @@ LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void RegisterDialogClass() {
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        AddResetHook(&ForgetClass);
-    }
-    if (g_classRegistered) return;
-    g_classRegistered = true;
+    if (D().classRegistered) return;
+    D().classRegistered = true;
     WNDCLASS wc{};
     wc.style = CS_SAVEBITS | CS_DBLCLKS;
     wc.lpfnWndProc = &DialogWindowProc;

@@ -2,6 +2,7 @@
 // caption with the system-menu box and a close button, dragging by the
 // caption.
 #include "platform/controls/painter.h"
+#include "platform/core/context.h"
 #include "platform/dialogs/dialog_manager.h"
 
 #include <algorithm>
@@ -57,7 +58,11 @@ struct Drag {
     POINT start{};
     RECT startRect{};
     bool closePressed = false;
-} g_drag;
+};
+// The one drag of a frame or close box under way.
+Drag& CurrentDrag() {
+    return ContextState<Drag>();
+}
 
 void Paint(Window* w, bool active) {
     if (!w || !w->surface || !(w->ncLeft || w->ncTop)) return;
@@ -94,8 +99,8 @@ void Paint(Window* w, bool active) {
         c.frame(MakeRect(b.menu.left + 3, cy - 1, b.menu.right - 3, cy + 2), kFrameColour);
         c.hline(b.menu.left + 4, b.menu.right - 2, cy + 2, kShadowColour);
         // Close button, greyed while the system menu's Close is.
-        bool pressed =
-            g_drag.window == w->handle && g_drag.what == Drag::Close && g_drag.closePressed;
+        bool pressed = CurrentDrag().window == w->handle && CurrentDrag().what == Drag::Close &&
+                       CurrentDrag().closePressed;
         c.buttonFace(b.close, pressed);
         std::uint8_t ink = w->closeGrayed ? kGrayTextColour : kTextColour;
         int x0 = b.close.left + 4 + (pressed ? 1 : 0), y0 = b.close.top + 4 + (pressed ? 1 : 0);
@@ -116,29 +121,29 @@ bool MouseDown(Window* w, POINT screen) {
     int x = screen.x - w->rect.left, y = screen.y - w->rect.top;
     if (!HasCaption(w->style)) return true; // the frame takes the press and does nothing
     Boxes b = BoxesOf(w);
-    g_drag = Drag{};
-    g_drag.window = w->handle;
+    CurrentDrag() = Drag{};
+    CurrentDrag().window = w->handle;
     if ((w->style & WS_SYSMENU) && Inside(b.close, x, y)) {
-        g_drag.what = Drag::Close;
-        g_drag.closePressed = true;
+        CurrentDrag().what = Drag::Close;
+        CurrentDrag().closePressed = true;
         w->ncDirty = true;
         MarkDirty(w);
         return true;
     }
     if (Inside(b.caption, x, y) && !Inside(b.menu, x, y)) {
-        g_drag.what = Drag::Move;
-        g_drag.start = screen;
-        g_drag.startRect = w->rect;
+        CurrentDrag().what = Drag::Move;
+        CurrentDrag().start = screen;
+        CurrentDrag().startRect = w->rect;
     }
     return true;
 }
 
 void MouseMove(Window* w, POINT screen) {
-    if (!w || g_drag.window != w->handle) return;
-    if (g_drag.what == Drag::Move) {
-        int dx = screen.x - g_drag.start.x, dy = screen.y - g_drag.start.y;
+    if (!w || CurrentDrag().window != w->handle) return;
+    if (CurrentDrag().what == Drag::Move) {
+        int dx = screen.x - CurrentDrag().start.x, dy = screen.y - CurrentDrag().start.y;
         INT16 sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-        int nx = g_drag.startRect.left + dx, ny = g_drag.startRect.top + dy;
+        int nx = CurrentDrag().startRect.left + dx, ny = CurrentDrag().startRect.top + dy;
         // The caption stays reachable on the screen.
         if (sw > 0 && sh > 0) {
             nx = std::clamp(nx, 40 - w->width(), sw - 40);
@@ -146,11 +151,11 @@ void MouseMove(Window* w, POINT screen) {
         }
         MoveWindow(w->handle, static_cast<INT16>(nx), static_cast<INT16>(ny), w->width(),
                    w->height(), FALSE);
-    } else if (g_drag.what == Drag::Close) {
+    } else if (CurrentDrag().what == Drag::Close) {
         Boxes b = BoxesOf(w);
         bool in = Inside(b.close, screen.x - w->rect.left, screen.y - w->rect.top);
-        if (in != g_drag.closePressed) {
-            g_drag.closePressed = in;
+        if (in != CurrentDrag().closePressed) {
+            CurrentDrag().closePressed = in;
             w->ncDirty = true;
             MarkDirty(w);
         }
@@ -158,19 +163,19 @@ void MouseMove(Window* w, POINT screen) {
 }
 
 void MouseUp(Window* w, POINT screen) {
-    if (!w || g_drag.window != w->handle) {
-        g_drag = Drag{};
+    if (!w || CurrentDrag().window != w->handle) {
+        CurrentDrag() = Drag{};
         return;
     }
     bool close = false;
-    if (g_drag.what == Drag::Close) {
+    if (CurrentDrag().what == Drag::Close) {
         Boxes b = BoxesOf(w);
         close = Inside(b.close, screen.x - w->rect.left, screen.y - w->rect.top);
         w->ncDirty = true;
         MarkDirty(w);
     }
     HWND hwnd = w->handle;
-    g_drag = Drag{};
+    CurrentDrag() = Drag{};
     if (close && !w->closeGrayed) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 

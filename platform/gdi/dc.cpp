@@ -2,6 +2,7 @@
 // surface, clipped to its visible client area) or for the screen (which
 // answers queries but draws nowhere), and the colour model they draw with.
 #include "platform/backend/backend.h"
+#include "platform/core/context.h"
 #include "platform/core/window.h"
 #include "platform/gdi/hardware_palette.h"
 #include "platform/gdi/lines.h"
@@ -23,8 +24,7 @@ struct DcTable {
 };
 
 DcTable& Dcs() {
-    static DcTable table;
-    return table;
+    return ContextState<DcTable>();
 }
 
 DeviceContext* RawContext(HDC hdc) {
@@ -73,13 +73,6 @@ bool Refresh(DeviceContext& dc) {
 }
 
 } // namespace
-
-void ResetDeviceContexts() {
-    DcTable& t = Dcs();
-    for (auto& slot : t.slots)
-        slot.reset();
-    t.cursor = 0;
-}
 
 bool SelectedInAnyContext(HGDIOBJ object) {
     for (const auto& dc : Dcs().slots) {
@@ -137,7 +130,6 @@ std::uint8_t ResolveColour(const DeviceContext& dc, COLORREF colour) {
 using namespace platform;
 
 HDC GetDC(HWND hwnd) {
-    EnsureGdiResetHook();
     auto dc = std::make_unique<DeviceContext>();
     if (!IsScreen(hwnd)) {
         if (!FindWindowRecord(hwnd)) return 0;

@@ -2,6 +2,8 @@
 // the ends, 236 slots between them that realized palettes take.
 #include "platform/gdi/hardware_palette.h"
 
+#include "platform/core/context.h"
+
 #include <array>
 
 namespace platform {
@@ -36,8 +38,7 @@ struct Hardware {
 };
 
 Hardware& Hw() {
-    static Hardware hw;
-    return hw;
+    return ContextState<Hardware>();
 }
 
 } // namespace
@@ -58,11 +59,6 @@ void SetHardwareColour(int slot, BYTE r, BYTE g, BYTE b) {
 
 std::uint32_t HardwarePaletteVersion() {
     return Hw().version;
-}
-
-void ResetHardwarePalette() {
-    Hw().Fill();
-    ++Hw().version;
 }
 
 bool IsStaticSlot(int slot) {

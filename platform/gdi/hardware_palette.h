@@ -44,7 +44,6 @@ const std::uint32_t* HardwareColours();
 void SetHardwareColour(int slot, BYTE r, BYTE g, BYTE b);
 // Counts changes, so that presenting knows when the colours moved.
 std::uint32_t HardwarePaletteVersion();
-void ResetHardwarePalette();
 bool IsStaticSlot(int slot);
 std::uint8_t NearestStaticColour(COLORREF colour);
 

@@ -60,8 +60,5 @@ LineStats& WideLineStats();
 PixelClip ClipOf(const DeviceContext& dc);
 // True when some live device context has the object selected.
 bool SelectedInAnyContext(HGDIOBJ object);
-// Makes sure the GDI tables forget themselves on ResetPlatform.
-void EnsureGdiResetHook();
-void ResetDeviceContexts();
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // handles, the stock objects, selection into device contexts and deletion.
 #include "platform/gdi/objects.h"
 
+#include "platform/core/context.h"
 #include "platform/core/window.h"
 #include "platform/gdi/hardware_palette.h"
 #include "platform/gdi/lines.h"
@@ -28,23 +29,12 @@ struct ObjectTable {
 };
 
 ObjectTable& Table() {
-    static ObjectTable table;
-    return table;
+    return ContextState<ObjectTable>();
 }
 
 int SlotOf(HGDIOBJ handle) {
     if (handle < kFirstHandle || handle >= kFirstHandle + kCapacity) return -1;
     return handle - kFirstHandle;
-}
-
-void ResetObjects() {
-    ObjectTable& t = Table();
-    for (auto& slot : t.slots)
-        slot.reset();
-    t.cursor = 0;
-    t.stock.fill(0);
-    t.live.fill(0);
-    ResetDeviceContexts();
 }
 
 HGDIOBJ AddStock(std::unique_ptr<GdiObject> object) {
@@ -84,16 +74,7 @@ std::unique_ptr<GdiObject> MakeDefaultPalette() {
 
 } // namespace
 
-void EnsureGdiResetHook() {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        AddResetHook(&ResetObjects);
-    }
-}
-
 HGDIOBJ AddGdiObject(std::unique_ptr<GdiObject> object) {
-    EnsureGdiResetHook();
     if (!object) return 0;
     ObjectTable& t = Table();
     for (int n = 0; n < kCapacity; ++n) {
@@ -130,7 +111,6 @@ using namespace platform;
 
 HGDIOBJ GetStockObject(INT16 index) {
     if (index < 0 || index > DEFAULT_PALETTE) return 0;
-    EnsureGdiResetHook();
     ObjectTable& t = Table();
     if (t.stock[index] && FindGdiObject(t.stock[index])) return t.stock[index];
     std::unique_ptr<GdiObject> object;

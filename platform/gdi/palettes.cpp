@@ -3,6 +3,7 @@
 // recolours every pixel drawn in it at the next present, with no redraw.
 #include "platform/gdi/palettes.h"
 
+#include "platform/core/context.h"
 #include "platform/core/window.h"
 #include "platform/gdi/hardware_palette.h"
 
@@ -29,21 +30,7 @@ struct SlotTable {
 };
 
 SlotTable& Slots() {
-    static SlotTable table;
-    return table;
-}
-
-void ResetAll() {
-    Slots() = SlotTable{};
-    ResetHardwarePalette();
-}
-
-void EnsureResetHook() {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        AddResetHook(&ResetAll);
-    }
+    return ContextState<SlotTable>();
 }
 
 bool SlotHeld(int slot) {
@@ -82,16 +69,11 @@ int AnimatePaletteCount() {
     return Slots().animateCount;
 }
 
-void ResetPalettes() {
-    ResetAll();
-}
-
 } // namespace platform
 
 using namespace platform;
 
 HPALETTE CreatePalette(const LOGPALETTE* description) {
-    EnsureResetHook();
     if (!description || description->palVersion != kPaletteVersion ||
         description->palNumEntries == 0 || description->palNumEntries > kMaxLogicalEntries)
         return 0;
@@ -111,7 +93,6 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL /*background*/) {
 }
 
 UINT RealizePalette(HDC hdc) {
-    EnsureResetHook();
     DeviceContext* dc = FindDeviceContext(hdc);
     if (!dc) return 0;
     Palette* p = FindGdiObjectAs<Palette>(dc->palette, GdiObject::Kind::Palette);

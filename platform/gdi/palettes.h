@@ -12,7 +12,4 @@ void ReleasePaletteSlots(Palette& palette);
 // AnimatePalette calls that reached a palette, since the last reset.
 int AnimatePaletteCount();
 
-// Frees all slots and forgets the counts (used when the platform starts afresh).
-void ResetPalettes();
-
 } // namespace platform

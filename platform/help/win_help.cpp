@@ -2,6 +2,7 @@
 // closes the viewer that a window opened.
 #include "platform/controls/controls.h"
 #include "platform/controls/painter.h"
+#include "platform/core/context.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "platform/help/help_file.h"
 
@@ -20,8 +21,13 @@ constexpr const char* kHelpClass = "DudHelpViewer";
 constexpr INT16 kWidth = 380, kHeight = 300;
 constexpr int kPad = 8;
 
-bool g_registered = false;
-std::map<HWND, HWND> g_viewers; // opener -> viewer
+struct HelpViewers {
+    bool registered = false;
+    std::map<HWND, HWND> viewers; // opener -> viewer
+};
+HelpViewers& V() {
+    return ContextState<HelpViewers>();
+}
 
 struct ViewerData : WindowExtension {
     HelpTopic topic;
@@ -32,11 +38,6 @@ struct ViewerData : WindowExtension {
 ViewerData* DataOf(HWND hwnd) {
     Window* w = FindWindowRecord(hwnd);
     return w ? dynamic_cast<ViewerData*>(w->extension.get()) : nullptr;
-}
-
-void Forget() {
-    g_registered = false;
-    g_viewers.clear();
 }
 
 int LineHeight() {
@@ -160,21 +161,16 @@ LRESULT ViewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_DESTROY:
-        for (auto it = g_viewers.begin(); it != g_viewers.end();)
-            it = it->second == hwnd ? g_viewers.erase(it) : std::next(it);
+        for (auto it = V().viewers.begin(); it != V().viewers.end();)
+            it = it->second == hwnd ? V().viewers.erase(it) : std::next(it);
         return 0;
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
 void RegisterViewer() {
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        AddResetHook(&Forget);
-    }
-    if (g_registered) return;
-    g_registered = true;
+    if (V().registered) return;
+    V().registered = true;
     WNDCLASS wc{};
     wc.lpfnWndProc = &ViewerProc;
     wc.hCursor = LoadCursor(0, IDC_ARROW);
@@ -211,10 +207,10 @@ bool ReadHelpFile(const char* name, std::string* text) {
 }
 
 void CloseViewerOf(HWND opener) {
-    auto it = g_viewers.find(opener);
-    if (it == g_viewers.end()) return;
+    auto it = V().viewers.find(opener);
+    if (it == V().viewers.end()) return;
     HWND viewer = it->second;
-    g_viewers.erase(it);
+    V().viewers.erase(it);
     if (IsWindow(viewer)) DestroyWindow(viewer);
 }
 
@@ -244,7 +240,7 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data) {
         CreateWindowEx(0, kHelpClass, caption.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, x,
                        y, kWidth, kHeight, 0, 0, 0, &*topic);
     if (!viewer) return FALSE;
-    g_viewers[hwnd] = viewer;
+    V().viewers[hwnd] = viewer;
     ShowWindow(viewer, SW_SHOWNA);
     return TRUE;
 }

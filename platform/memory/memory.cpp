@@ -2,6 +2,7 @@
 // freeing, reached through small handles that are checked on every call.
 #include "platform/memory/memory.h"
 
+#include "platform/core/context.h"
 #include "platform/platform.h"
 
 #include <cstdlib>
@@ -20,13 +21,24 @@ struct Block {
     int locks = 0;
 };
 
-std::unordered_map<HGLOBAL, Block>& Blocks() {
-    static std::unordered_map<HGLOBAL, Block> blocks;
-    return blocks;
+struct BlockTable {
+    std::unordered_map<HGLOBAL, Block> blocks;
+    HGLOBAL lastHandle = 0;
+    int failAfter = -1;
+    BlockTable() = default;
+    BlockTable(const BlockTable&) = delete;
+    BlockTable& operator=(const BlockTable&) = delete;
+    ~BlockTable() {
+        for (auto& [handle, block] : blocks)
+            std::free(block.data);
+    }
+};
+BlockTable& M() {
+    return ContextState<BlockTable>();
 }
-
-HGLOBAL lastHandle = 0;
-int failAfter = -1;
+std::unordered_map<HGLOBAL, Block>& Blocks() {
+    return M().blocks;
+}
 
 // Handles are handed out in turn and not reused soon, so a stale handle is
 // seldom mistaken for a live one.
@@ -34,9 +46,9 @@ HGLOBAL NextHandle() {
     auto& blocks = Blocks();
     if (blocks.size() >= 0xFFFF) return 0;
     do {
-        lastHandle = static_cast<HGLOBAL>(lastHandle + 1);
-    } while (lastHandle == 0 || blocks.count(lastHandle));
-    return lastHandle;
+        M().lastHandle = static_cast<HGLOBAL>(M().lastHandle + 1);
+    } while (M().lastHandle == 0 || blocks.count(M().lastHandle));
+    return M().lastHandle;
 }
 
 Block* Find(HGLOBAL mem) {
@@ -51,21 +63,14 @@ int LiveGlobalBlocks() {
 }
 
 void FailGlobalAllocAfter(int successes) {
-    failAfter = successes;
-}
-
-void ResetGlobalMemory() {
-    for (auto& [handle, block] : Blocks())
-        std::free(block.data);
-    Blocks().clear();
-    failAfter = -1;
+    M().failAfter = successes;
 }
 
 } // namespace platform
 
 HGLOBAL GlobalAlloc(UINT /*flags*/, DWORD bytes) {
     using namespace platform;
-    if (failAfter >= 0 && failAfter-- == 0) return 0;
+    if (M().failAfter >= 0 && M().failAfter-- == 0) return 0;
     if (bytes == 0 || bytes > kMaxBlockBytes) return 0;
     HGLOBAL handle = NextHandle();
     if (!handle) return 0;

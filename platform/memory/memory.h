@@ -10,7 +10,4 @@ int LiveGlobalBlocks();
 // very next one); a negative value switches the fault off.
 void FailGlobalAllocAfter(int successes);
 
-// Frees every block (used when the platform starts afresh).
-void ResetGlobalMemory();
-
 } // namespace platform

@@ -1,0 +1,60 @@
+// The platform's state: one context at a time, holding what the subsystems
+// keep (windows, classes, the queue, timers, input, GDI objects, ...). Each
+// subsystem keeps its state in a record of its own type, made in the
+// context when it is first used. A new context starts every subsystem
+// afresh: that is how the tests and tools that run the platform more than
+// once in a process begin, and nothing has to be reset by hand.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class PlatformContext {
+  public:
+    PlatformContext() = default;
+    PlatformContext(const PlatformContext&) = delete;
+    PlatformContext& operator=(const PlatformContext&) = delete;
+    // The records go in the reverse order of their making.
+    ~PlatformContext();
+
+    template <class T> T& state() {
+        const std::size_t slot = SlotOf<T>();
+        if (slot < slots_.size() && slots_[slot])
+            return static_cast<Holder<T>&>(*slots_[slot]).value;
+        // Made before it is placed: a record may use others as it is made.
+        auto made = std::make_unique<Holder<T>>();
+        T& value = made->value;
+        if (slot >= slots_.size()) slots_.resize(slot + 1);
+        slots_[slot] = std::move(made);
+        made_.push_back(slot);
+        return value;
+    }
+
+  private:
+    struct Record {
+        virtual ~Record() = default;
+    };
+    template <class T> struct Holder : Record { T value{}; };
+    template <class T> static std::size_t SlotOf() {
+        static const std::size_t slot = NextSlot();
+        return slot;
+    }
+    static std::size_t NextSlot();
+
+    std::vector<std::unique_ptr<Record>> slots_;
+    std::vector<std::size_t> made_;
+};
+
+// The current context; there is always one.
+PlatformContext& Context();
+template <class T> T& ContextState() {
+    return Context().state<T>();
+}
+// Ends the current context (its windows, classes, timers and objects go
+// without messages) and starts an empty one.
+void NewContext();
+
+} // namespace platform

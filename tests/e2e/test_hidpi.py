@@ -12,6 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
 CAPTION = "Bezier Setup"
+DIALOG_FACE = (192, 192, 192)
 SIZE = (441, 330)  # the whole window at scale 1, frame and caption included
 
 # Points inside controls, in the window's scale-1 pixels.
@@ -100,6 +101,36 @@ class HiDpiSetup(unittest.TestCase):
                     data = f.read()
                 self.assertEqual(b"3", harness.ini_value(data, b"ScreenSaver.Bez", b"Beziers"))
                 self.assertEqual(b"0", harness.ini_value(data, b"ScreenSaver.Bez", b"Shifted"))
+
+
+    def prompt_face(self):
+        """Pixels of the password prompt's grey face in the middle of the
+        screen (the animation seldom draws that grey; a few may be its)."""
+        return self.x.screenshot().colour_counts((1920 - 700, 1080 - 450, 1400, 900))[DIALOG_FACE]
+
+    def test_the_password_prompt_is_scaled_over_a_saver_in_screen_pixels(self):
+        sizes = {}
+        for scale, env in ((1, {"DUD_SCALE": "1"}), (2, {})):
+            with self.subTest(scale=scale):
+                # Protected, with the empty password: Enter in the prompt ends it.
+                with open(self.ini, "w") as f:
+                    f.write("[ScreenSaver.Bez]\nPWProtected=1\n")
+                env.setdefault("DUD_SCALE", None)
+                env.setdefault("GDK_SCALE", None)
+                self.x.mousemove(1000, 1000)
+                saver = self.x.run_dud("/s", env=env)
+                win = self.x.wait_for_window(pid=saver.pid, timeout=15)
+                self.assertEqual((0, 0, 3840, 2160), self.x.window_geometry(win))
+                time.sleep(1.0)
+                self.x.key("shift")
+                self.assertTrue(self.x.wait_until(lambda: self.prompt_face() > 10000,
+                                                  timeout=5, interval=0.5), "no prompt")
+                time.sleep(0.3)
+                sizes[scale] = self.prompt_face()
+                self.x.key("Return")
+                self.assertEqual(0, saver.wait(10), saver.stderr())
+        # Each pixel of the prompt a square of four.
+        self.assertAlmostEqual(4.0, sizes[2] / sizes[1], delta=0.1)
 
 
 if __name__ == "__main__":

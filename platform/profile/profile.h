@@ -13,7 +13,7 @@
 // endings and a missing final newline stay. Deleting a key removes every line
 // of it in its section, so that it reads as absent afterwards; deleting a
 // section removes every section of that name. Names or texts that would break
-// the line ("\n", "\r", "=" or "]" in a name) are refused, and so are writes
+// the line ("\n", and "\r", "=" or "]" in a name) are refused, and so are writes
 // to a file that the caller may not write to (a read-only file).
 //
 // How a write reaches the file: under an advisory lock beside it

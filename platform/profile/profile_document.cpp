@@ -50,6 +50,12 @@ std::string_view ProfileDocument::Eol() const {
     return "\n";
 }
 
+// A line whose text ends in a carriage return keeps it only before a
+// "\r\n": after a bare "\n" the two would read as the line's end.
+void ProfileDocument::KeepFinalReturn(Line& line) {
+    if (line.ending == "\n" && !line.text.empty() && line.text.back() == '\r') line.ending = "\r\n";
+}
+
 // A line added after the file's last line takes over its missing final
 // newline: the file keeps ending as it did.
 ProfileDocument::LineRef ProfileDocument::InsertAfter(LineRef at, std::string text) {
@@ -57,9 +63,12 @@ ProfileDocument::LineRef ProfileDocument::InsertAfter(LineRef at, std::string te
     LineRef next = std::next(at);
     if (next == lines_.end() && at->ending.empty()) {
         at->ending = eol;
+        KeepFinalReturn(*at);
         eol.clear();
     }
-    return lines_.insert(next, Line{std::move(text), std::move(eol)});
+    LineRef added = lines_.insert(next, Line{std::move(text), std::move(eol)});
+    KeepFinalReturn(*added);
+    return added;
 }
 
 void ProfileDocument::Set(std::string_view section, std::string_view key, std::string_view text) {
@@ -87,12 +96,13 @@ void ProfileDocument::Set(std::string_view section, std::string_view key, std::s
         std::string& line = it->second.front()->text;
         std::string_view k, value;
         KeyLine(line, &k, &value);
-        if (value == text) return; // already so
+        if (value == Trim(text)) return; // reads so already
         // The key as spelt, "=" and the blanks after it stay.
         std::size_t keep = line.find('=') + 1;
         while (keep < line.size() && IsBlank(line[keep]))
             ++keep;
         line.replace(keep, std::string::npos, text);
+        KeepFinalReturn(*it->second.front());
         return;
     }
     LineRef k = InsertAfter(s->lastContent, keyLine);

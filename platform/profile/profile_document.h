@@ -47,6 +47,7 @@ class ProfileDocument {
     Section* FindSection(std::string_view section);
     std::string_view Eol() const;
     LineRef InsertAfter(LineRef at, std::string text);
+    static void KeepFinalReturn(Line& line);
 
     std::string mark_;
     Lines lines_;

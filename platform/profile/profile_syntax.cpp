@@ -88,20 +88,30 @@ bool KeyLine(std::string_view text, std::string_view* key, std::string_view* val
     return true;
 }
 
-bool SafeText(const char* s) {
+namespace {
+
+bool OneLineName(const char* s) {
     for (; *s; ++s)
         if (*s == '\n' || *s == '\r') return false;
     return true;
 }
 
+} // namespace
+
+// Only a line feed ends a line: a carriage return inside a value is kept,
+// as a value read from a file can hold one.
+bool SafeText(const char* s) {
+    return !std::strchr(s, '\n');
+}
+
 bool SafeSection(const char* s) {
-    return SafeText(s) && !std::strchr(s, ']') && !Trim(s).empty();
+    return OneLineName(s) && !std::strchr(s, ']') && !Trim(s).empty();
 }
 
 bool SafeKey(const char* s) {
     std::string_view k = Trim(s);
-    return SafeText(s) && !k.empty() && k.find('=') == std::string_view::npos && k.front() != ';' &&
-           k.front() != '[';
+    return OneLineName(s) && !k.empty() && k.find('=') == std::string_view::npos &&
+           k.front() != ';' && k.front() != '[';
 }
 
 } // namespace platform::profile

@@ -41,7 +41,8 @@ bool SectionName(std::string_view text, std::string_view* name);
 // headers and lines without "=" are not key lines.
 bool KeyLine(std::string_view text, std::string_view* key, std::string_view* value);
 
-// Names or texts that would end their line or open another are refused.
+// Names or texts that would end their line or open another are refused: a
+// line feed anywhere, and a carriage return in a name.
 bool SafeText(const char* s);
 bool SafeSection(const char* s);
 bool SafeKey(const char* s);

@@ -245,6 +245,17 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"DeleteSectionTakesItsDuplicatesAmongOthers",
                   "; top\n[a]\nk=1\n[b]\nx=1\n[ A ]\nk=2\n;tail\n[c]\n", "a", nullptr, nullptr,
                   "; top\n[b]\nx=1\n[c]\n"},
+        // A carriage return inside a value is text: written as it is, and
+        // one at the end of a line is kept from merging into a line feed.
+        WriteCase{"ReturnInsideAValueIsKept", "[a]\nk=1\n", "a", "k", "x\ry ..... [1]",
+                  "[a]\nk=x\ry ..... [1]\n"},
+        WriteCase{"ReturnEndingAValueIsKept", "[a]\nk=1\nj=2\n", "a", "k", "v\r",
+                  "[a]\nk=v\r\r\nj=2\n"},
+        WriteCase{"ReturnEndingTheLastLineIsKept", "[a]\nx=\r", "a", "k", "1", "[a]\nx=\r\r\nk=1"},
+        // What reads as the text already is not written again, so that the
+        // same write twice cannot pile up blanks.
+        WriteCase{"TextThatReadsSoAlreadyChangesNothing", "[a]\nk=  v\n", "a", "k", " v ",
+                  "[a]\nk=  v\n"},
         WriteCase{"ByteOrderMarkKept", "\xEF\xBB\xBF[a]\r\nk=1\r\n", "a", "k", "2",
                   "\xEF\xBB\xBF[a]\r\nk=2\r\n"},
         WriteCase{"SameValueChangesNothing", "[a]\r\nk = 1", "a", "k", "1", "[a]\r\nk = 1"}),

@@ -197,6 +197,20 @@ TEST_F(SelectionsTest, SaveAndDeleteEachReplaceTheFileOnce) {
     EXPECT_NE(now.find("\n[ScreenSaver]\nPassword=X\n"), std::string::npos) << now;
 }
 
+// A hand-edited entry with a carriage return inside is stored back as it
+// is; refused, it would leave a gap that hides every entry after it.
+TEST_F(SelectionsTest, AnEntryWithAReturnInsideKeepsTheListWhole) {
+    writeIni(
+        "[ScreenSaver.Bez]\nSAVED_0=a\rb ..... [1,2,3,4,5,1,0]\nSAVED_1=c ..... [1,1,1,1,1,1,1]\n");
+    runDialog({[&](HWND d) {
+        SetEditText(d, "d");
+        Command(d, IDC_SAVE_SELECTION);
+    }});
+    EXPECT_EQ((Strings{"a\rb ..... [1,2,3,4,5,1,0]", "c ..... [1,1,1,1,1,1,1]",
+                       "d ..... [1,10,100,12,15,1,4]"}),
+              storedSelections());
+}
+
 TEST_F(SelectionsTest, ComposeTakesBarsAndButtonsNotBoxes) {
     writeIni("[ScreenSaver.Bez]\nSAVED_0=x ..... [1,1,1,1,1,1,1]\n");
     Strings shown;

@@ -32,9 +32,11 @@ namespace {
 
 UINT g_template = 0;
 
-constexpr INT16 kSetupBars[] = {1010, 1007, 1008, 1009, 1011};
-constexpr INT16 kSetupChecks[] = {108, 1018, 1012, 1013, 1014, 1016, 1017};
-constexpr INT16 kPasswordEdits[] = {104, 105, 106};
+constexpr INT16 kSetupBars[] = {IDC_BEZIERS_BAR, IDC_SYMMETRY_BAR, IDC_TRAIL_BAR, IDC_PEN_WIDTH_BAR,
+                                IDC_DURATION_BAR};
+constexpr INT16 kSetupChecks[] = {IDC_PROTECTED, IDC_SHIFTED, IDC_RAMP,  IDC_FADE,
+                                  IDC_RANDOM,    IDC_SMOOTH,  IDC_COARSE};
+constexpr INT16 kPasswordEdits[] = {IDC_OLD_PASSWORD, IDC_NEW_PASSWORD, IDC_RETYPE_PASSWORD};
 
 void Line(const std::string& s) {
     std::fputs(s.c_str(), stdout);
@@ -71,10 +73,10 @@ void PopulateSetup(HWND dialog) {
         SetScrollRange(h, SB_CTL, 1, 20, FALSE);
         SetScrollPos(h, SB_CTL, 10, TRUE);
     }
-    CheckDlgButton(dialog, 1014, BST_CHECKED);
-    CheckDlgButton(dialog, 1018, BST_CHECKED);
+    CheckDlgButton(dialog, IDC_RANDOM, BST_CHECKED);
+    CheckDlgButton(dialog, IDC_SHIFTED, BST_CHECKED);
     for (const char* s : {"Default", "Flasher", "Sun Flower"})
-        SendDlgItemMessage(dialog, 1019, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        SendDlgItemMessage(dialog, IDC_SELECTIONS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
 }
 
 void ReportState(HWND dialog) {

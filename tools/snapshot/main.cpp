@@ -32,42 +32,43 @@ BOOL PlainProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
 // pictures look like the dialogs in use.
 void Populate(UINT id, HWND d) {
     if (id == IDD_PASSWORD_PROMPT || id == IDD_WRONG_PASSWORD)
-        SendDlgItemMessage(d, 108, STM_SETICON,
+        SendDlgItemMessage(d, IDC_PROMPT_ICON, STM_SETICON,
                            LoadIcon(0, id == IDD_PASSWORD_PROMPT ? IDI_EXCLAMATION : IDI_HAND), 0);
     if (id == IDD_PASSWORD_PROMPT) {
-        SetDlgItemText(d, 107, "secret");
-        SetFocus(GetDlgItem(d, 107));
-        SendDlgItemMessage(d, 107, EM_SETSEL, 0, MAKELPARAM(6, 6));
+        SetDlgItemText(d, IDC_PROMPT_PASSWORD, "secret");
+        SetFocus(GetDlgItem(d, IDC_PROMPT_PASSWORD));
+        SendDlgItemMessage(d, IDC_PROMPT_PASSWORD, EM_SETSEL, 0, MAKELPARAM(6, 6));
     }
     if (id == IDD_CHANGE_PASSWORD) {
-        SetFocus(GetDlgItem(d, 104));
-        for (INT16 c : {101, 105, 102, 106})
+        SetFocus(GetDlgItem(d, IDC_OLD_PASSWORD));
+        for (INT16 c : {IDC_NEW_LABEL, IDC_NEW_PASSWORD, IDC_RETYPE_LABEL, IDC_RETYPE_PASSWORD})
             EnableWindow(GetDlgItem(d, c), FALSE);
     }
     if (id != IDD_SETUP) return;
     struct Bar {
         INT16 bar, box, min, max, value;
-    } bars[] = {{1010, 104, 1, 20, 1},
-                {1007, 102, 1, 32, 10},
-                {1008, 103, 1, 100, 100},
-                {1009, 1005, 0, 200, 12},
-                {1011, 1006, 1, 1000, 15}};
+    } bars[] = {{IDC_BEZIERS_BAR, IDC_BEZIERS_BOX, 1, 20, 1},
+                {IDC_SYMMETRY_BAR, IDC_SYMMETRY_BOX, 1, 32, 10},
+                {IDC_TRAIL_BAR, IDC_TRAIL_BOX, 1, 100, 100},
+                {IDC_PEN_WIDTH_BAR, IDC_PEN_WIDTH_BOX, 0, 200, 12},
+                {IDC_DURATION_BAR, IDC_DURATION_BOX, 1, 1000, 15}};
     for (const Bar& b : bars) {
         HWND h = GetDlgItem(d, b.bar);
         SetScrollRange(h, SB_CTL, b.min, b.max, FALSE);
         SetScrollPos(h, SB_CTL, b.value, TRUE);
         SetDlgItemInt(d, b.box, static_cast<UINT>(b.value), FALSE);
     }
-    CheckDlgButton(d, 1014, BST_CHECKED);
-    CheckDlgButton(d, 1018, BST_CHECKED);
-    CheckDlgButton(d, 108, BST_CHECKED);
+    CheckDlgButton(d, IDC_RANDOM, BST_CHECKED);
+    CheckDlgButton(d, IDC_SHIFTED, BST_CHECKED);
+    CheckDlgButton(d, IDC_PROTECTED, BST_CHECKED);
     for (const char* s :
          {"Default ..... [1,10,100,12,15,1,4]", "Flasher ..... [2,6,100,18,15,1,0]",
           "Narrow Way..... [2,5,15,1,15,1,3]", "Sun Flower ..... [1,20,100,6,20,1,2]",
           "Pixel Dance ..... [2,7,1,1,20,1,2]", "Spastic Runner..... [1,8,100,100,15,1,4]"})
-        SendDlgItemMessage(d, 1019, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
-    SetDlgItemText(d, 1022, "All screen saver features are fully functional in this video mode.");
-    SetFocus(GetDlgItem(d, 1));
+        SendDlgItemMessage(d, IDC_SELECTIONS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SetDlgItemText(d, IDC_VIDEO_MODE,
+                   "All screen saver features are fully functional in this video mode.");
+    SetFocus(GetDlgItem(d, IDOK));
 }
 
 bool WritePng(const std::string& path, const platform::Surface& s) {

@@ -142,6 +142,21 @@ class DestdirInstall(InstalledTree, unittest.TestCase):
             self.assertTrue(os.access(os.path.join(self.prefix, exe), os.X_OK), exe)
 
 
+    def test_the_desktop_entries_are_valid_and_start_the_installed_programs(self):
+        entries = [p for p in EXPECTED if p.endswith(".desktop")]
+        for entry in entries:
+            path = os.path.join(self.prefix, entry)
+            r = run(["desktop-file-validate", path])
+            self.assertEqual(0, r.returncode, r.stdout.decode() + r.stderr.decode())
+            with open(path) as f:
+                fields = dict(l.rstrip("\n").split("=", 1) for l in f if "=" in l)
+            program = fields["Exec"].split()[0]
+            self.assertIn("bin/" + program, EXPECTED, entry)
+        setup = os.path.join(self.prefix, "share/applications/dud-setup.desktop")
+        with open(setup) as f:
+            self.assertIn("Exec=dud /c\n", f.read())
+
+
 class DebianPackage(InstalledTree, unittest.TestCase):
     @classmethod
     def setUpClass(cls):

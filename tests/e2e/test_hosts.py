@@ -113,13 +113,27 @@ class HostTest(unittest.TestCase):
 
         if not self.x.wait_until(lambda: command("-time").returncode == 0, timeout=10):
             self.fail("xscreensaver did not come up: " + host.stderr())
-        self.assertEqual(command("-activate").returncode, 0)
-        self.assert_animation_shown(host)
-        (pid,) = hack_pids(self.hack)
-        self.assertEqual(os.stat("/proc/%d" % pid).st_uid, NOBODY)
-        self.assertEqual(command("-deactivate").returncode, 0)
-        self.assert_hack_ended(host, "xscreensaver-command -deactivate")
-        self.assertTrue(host.alive(), "xscreensaver itself ended: " + host.stderr())
+        def press_keys():
+            # XScreenSaver takes no input in the first moments after it
+            # blanks; a key is pressed until it wakes, or for ten seconds.
+            self.x.wait_until(lambda: (self.x.key("shift"), not hack_pids(self.hack))[1],
+                              timeout=10, interval=0.5)
+
+        # Either way out ends the hack; the second activation starts a new one.
+        ways = [("xscreensaver-command -deactivate",
+                 lambda: self.assertEqual(command("-deactivate").returncode, 0)),
+                ("a key press", press_keys)]
+        for what, leave in ways:
+            with self.subTest(what):
+                self.assertEqual(command("-activate").returncode, 0)
+                self.assert_animation_shown(host)
+                (pid,) = hack_pids(self.hack)
+                self.assertEqual(os.stat("/proc/%d" % pid).st_uid, NOBODY)
+                leave()
+                self.assert_hack_ended(host, what)
+                self.assertTrue(host.alive(), "xscreensaver itself ended: " + host.stderr())
+                # The screen shows the desktop again, not the hack's last frame.
+                self.assertTrue(self.x.wait_until(lambda: self.coloured() == 0, timeout=3))
 
     def test_xsecurelock_runs_it_as_its_saver_and_ends_it(self):
         # Without a compositing manager the composite overlay would hide the

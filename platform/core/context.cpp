@@ -1,14 +1,16 @@
 #include "platform/core/context.h"
 
 namespace platform {
-namespace {
 // The one pointer that lives as long as the process; what it points to is
 // replaced by NewContext.
-PlatformContext*& Current() {
-    static PlatformContext* current = new PlatformContext;
-    return current;
+PlatformContext* detail::current = nullptr;
+unsigned detail::generation = 0;
+
+PlatformContext& detail::FirstContext() {
+    current = new PlatformContext;
+    ++generation;
+    return *current;
 }
-} // namespace
 
 PlatformContext::~PlatformContext() {
     for (auto it = made_.rbegin(); it != made_.rend(); ++it)
@@ -20,13 +22,10 @@ std::size_t PlatformContext::NextSlot() {
     return next++;
 }
 
-PlatformContext& Context() {
-    return *Current();
-}
-
 void NewContext() {
-    PlatformContext* old = Current();
-    Current() = new PlatformContext;
+    PlatformContext* old = detail::current;
+    detail::current = new PlatformContext;
+    ++detail::generation;
     delete old;
 }
 

@@ -127,7 +127,8 @@ UINT RealizePalette(HDC hdc) {
 void AnimatePalette(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries) {
     Palette* p = FindGdiObjectAs<Palette>(palette, GdiObject::Kind::Palette);
     if (!p || p->stock || !entries) return;
-    ++Slots().animateCount;
+    SlotTable& slots = Slots();
+    ++slots.animateCount;
     std::size_t size = p->entries.size();
     for (std::size_t n = 0; n < count; ++n) {
         std::size_t i = static_cast<std::size_t>(start) + n;
@@ -142,7 +143,7 @@ void AnimatePalette(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY
         // holder record names it.
         std::int16_t slot = p->slots[i];
         if (slot >= 0 && !IsStaticSlot(slot) &&
-            Slots().owners[static_cast<std::size_t>(slot)].palette == p)
+            slots.owners[static_cast<std::size_t>(slot)].palette == p)
             SetHardwareColour(slot, e.peRed, e.peGreen, e.peBlue);
     }
 }

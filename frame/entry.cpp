@@ -57,6 +57,11 @@ WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance) {
     return SaverWindow != 0 ? 1 : 0;
 }
 
+void SaverWindowLost(HWND window) {
+    if (window != 0 && window == SaverWindow && !SaverProtected())
+        PostMessage(window, WM_CLOSE, 0, 0);
+}
+
 INT16 RunSetupDialog(HINSTANCE instance, BOOL owned) {
     DLGPROC proc = MakeProcInstance(SCREENSAVERCONFIGUREDIALOG, instance);
     if (proc == nullptr) return 0;

@@ -25,6 +25,12 @@ WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance);
 // owned is set; answers the exit code of setup mode.
 INT16 RunSetupDialog(HINSTANCE instance, BOOL owned);
 
+// Another program took a window of this program off the desktop, and the
+// platform has put it back. The saver goes on while protected (no program
+// but the password ends it) and ends as after a key when not; other windows
+// go on.
+void SaverWindowLost(HWND window);
+
 // The exit code of saver mode, and of setup mode after the dialog.
 constexpr INT16 SAVER_EXIT_CODE = 0;
 constexpr INT16 SETUP_EXIT_CODE = 1;

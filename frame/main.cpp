@@ -2,13 +2,15 @@
 // installs the backend and hands the command line to the entry routine.
 #include "frame/entry.h"
 #include "platform/backend/choose_backend.h"
+#include "platform/core/window_lost.h"
+#include "platform/process/exit_codes.h"
 #include "platform/process/instance_lock.h"
+#include "platform/process/termination.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/prctl.h>
-#include <sysexits.h>
 
 namespace {
 
@@ -17,12 +19,19 @@ namespace {
 constexpr HINSTANCE kInstance = 1;
 constexpr HINSTANCE kPreviousInstance = 2;
 
+// How long the saver waits for another program to let go of the keyboard
+// (a menu that was open when it started), as other screen lockers do.
+constexpr std::uint32_t kGrabWaitMs = 3000;
+
 } // namespace
 
 int main(int argc, char** argv) {
     // Typed passwords pass through this process's memory: no core dump and
     // no debugger of another process may read them.
     prctl(PR_SET_DUMPABLE, 0);
+    // Before any thread starts, so that every thread leaves the signals to
+    // the watch.
+    platform::WatchTerminationSignals();
 
     // The arguments after the program name, joined by single blanks, are the
     // one command-line text that the entry routine compares whole.
@@ -36,22 +45,42 @@ int main(int argc, char** argv) {
     const platform::BackendEntry* backend = platform::ChosenBackend(&error);
     if (!backend) {
         std::fprintf(stderr, "dud: %s\n", error.c_str());
-        return EX_UNAVAILABLE;
+        return platform::kExitNoDisplay;
     }
 
     // Only savers take the lock: an open setup dialog must never keep the
     // screen from being blanked (and locked, with a password). A display
     // private to the process has no previous instance. The lock is settled
     // before the display is touched, so that a second saver leaves the
-    // running one's display alone.
-    bool another = IsSaverCommandLine(commandLine.c_str()) && !backend->privateDisplay &&
-                   platform::AnotherInstanceRuns(platform::CurrentDisplayName(backend->name));
+    // running one's display alone. A saver that cannot tell whether another
+    // runs does not start: two savers would fight over the input.
+    const bool saver = IsSaverCommandLine(commandLine.c_str());
+    bool another = false;
+    if (saver && !backend->privateDisplay) {
+        std::string why;
+        auto lock = platform::TakeInstanceLock(platform::CurrentDisplayName(backend->name), &why);
+        if (lock == platform::InstanceLockState::Unavailable) {
+            std::fprintf(stderr, "dud: no instance lock: %s\n", why.c_str());
+            return platform::kExitNoLock;
+        }
+        another = lock == platform::InstanceLockState::HeldByAnother;
+    }
 
     if (!platform::InstallChosenBackend(*backend, &error)) {
         if (error.empty()) error = "no display backend could be started";
         std::fprintf(stderr, "dud: %s\n", error.c_str());
-        return EX_UNAVAILABLE;
+        return platform::kExitNoDisplay;
     }
+
+    // The input is the saver's before anything covers the screen: with
+    // another program keeping the keyboard, typing (a password too) would
+    // go there, so the saver does not start.
+    if (saver && !another && !platform::CurrentBackend().holdInputForCover(kGrabWaitMs)) {
+        std::fprintf(stderr, "dud: another program keeps the keyboard grabbed; the saver does "
+                             "not start\n");
+        return platform::kExitKeyboardTaken;
+    }
+    platform::SetWindowLostHandler(&SaverWindowLost);
 
     return SaverEntry(kInstance, another ? kPreviousInstance : 0, commandLine.c_str(),
                       SW_SHOWNORMAL);

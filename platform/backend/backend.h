@@ -23,6 +23,9 @@ struct BackendEvent {
         FocusLost,    // window
         CloseRequest, // window: the desktop asks the window to close
         Exposed,      // window must be presented again
+        WindowLost,   // window: another program destroyed or unmapped it; the
+                      // backend has put a new one in its place, shown and
+                      // grabbed as before, to be presented again
         Quit,         // a termination signal or the end of the session
     };
     Type type = Type::None;
@@ -91,6 +94,15 @@ class Backend {
     // The desktop's X resources (the text that xrdb -query shows), where the
     // desktop's Xft.dpi is; empty when there are none.
     virtual std::string desktopResources() { return {}; }
+
+    // Takes the keyboard and the pointer for this process before a window
+    // covers the screen, waiting up to waitMs while another program holds
+    // them; false when the keyboard stays taken. What it took passes to the
+    // window that grabs the input next.
+    virtual bool holdInputForCover(std::uint32_t waitMs) {
+        (void)waitMs;
+        return true;
+    }
 };
 
 Backend& CurrentBackend();

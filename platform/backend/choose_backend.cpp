@@ -4,7 +4,9 @@
 #include "platform/backend/choose_backend.h"
 #include "platform/backend/headless.h"
 #include "platform/backend/sdl/sdl_backend.h"
+#include "platform/process/exit_codes.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,7 +14,15 @@ namespace platform {
 namespace {
 
 std::unique_ptr<Backend> MakeHeadlessBackend(std::string*) {
-    return std::make_unique<HeadlessBackend>(640, 480, 0);
+    auto backend = std::make_unique<HeadlessBackend>(640, 480, 0);
+    // Nothing can type into a display of the process's own: a program that
+    // waits there for input with no timer running (a dialog) would wait for
+    // ever.
+    backend->onStall([] {
+        std::fprintf(stderr, "dud: the headless backend has no input to answer a dialog with\n");
+        std::exit(kExitNoDisplay);
+    });
+    return backend;
 }
 
 constexpr BackendEntry kBackends[] = {

@@ -4,6 +4,7 @@
 #include "platform/core/context.h"
 #include "platform/core/core_internal.h"
 #include "platform/core/display_scale.h"
+#include "platform/process/termination.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -82,6 +83,14 @@ void HeadlessBackend::setCursorPos(int x, int y) {
 }
 
 bool HeadlessBackend::pollEvent(BackendEvent* event) {
+    // A signal to the program that runs on this backend ends it as on the
+    // desktop; tests send none.
+    if (!quitReported_ && TerminationRequested()) {
+        quitReported_ = true;
+        *event = BackendEvent{};
+        event->type = BackendEvent::Type::Quit;
+        return true;
+    }
     // Events become pending in the order of their ticks, then of queueing.
     auto it =
         std::min_element(events_.begin(), events_.end(), [this](const Timed& a, const Timed& b) {

@@ -87,7 +87,13 @@ class HeadlessBackend : public Backend {
     int nextId_ = 1;
     int grabbed_ = 0;
     bool cursorShown_ = true;
-    int cursorX_ = 0, cursorY_ = 0;
+    bool quitReported_ = false;
+    // No pointer is on this screen until a scripted event or a SetCursorPos
+    // puts one there: it reads as far left of and above the screen, where a
+    // pointer on another display can be, so that it neither sits in the
+    // corner that keeps the saver from starting nor over any window.
+    static constexpr int kAbsentPointer = -32768;
+    int cursorX_ = kAbsentPointer, cursorY_ = kAbsentPointer;
     std::map<int, WindowState> windows_;
     std::deque<Timed> events_;
     std::vector<std::function<bool()>> idle_;

@@ -5,6 +5,7 @@
 #include "platform/core/context.h"
 #include "platform/core/core_internal.h"
 #include "platform/core/display_scale.h"
+#include "platform/core/window_lost.h"
 #include "platform/text/cp1252.h"
 
 #include <algorithm>
@@ -295,6 +296,12 @@ void PumpBackendEvents() {
         case BackendEvent::Type::CloseRequest: CloseRequest(e.window); break;
         case BackendEvent::Type::Exposed:
             if (Window* w = TopLevelByBackend(e.window)) MarkDirty(w);
+            break;
+        case BackendEvent::Type::WindowLost:
+            if (Window* w = TopLevelByBackend(e.window)) {
+                MarkDirty(w);
+                NotifyWindowLost(w->handle);
+            }
             break;
         case BackendEvent::Type::Quit: QuitRequest(); break;
         case BackendEvent::Type::None: break;

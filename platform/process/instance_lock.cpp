@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,21 +13,59 @@ namespace platform {
 
 namespace {
 
-bool IsUsableDirectory(const char* path) {
-    if (path == nullptr || path[0] != '/') return false;
-    struct stat st {};
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Long or odd display names must not make an overlong or odd file name.
 constexpr std::size_t kMaxDisplayChars = 64;
 
+std::string Describe(const std::string& path, const char* what) {
+    return path + " " + what;
+}
+
 } // namespace
 
-std::string InstanceLockDirectory() {
+bool IsPrivateDirectory(const std::string& path, unsigned userId, std::string* why) {
+    struct stat st {};
+    if (path.empty() || path[0] != '/') {
+        if (why) *why = "\"" + path + "\" is not an absolute path";
+        return false;
+    }
+    if (lstat(path.c_str(), &st) != 0) {
+        if (why) *why = Describe(path, "cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    const char* fault = nullptr;
+    if (S_ISLNK(st.st_mode))
+        fault = "is a symbolic link";
+    else if (!S_ISDIR(st.st_mode))
+        fault = "is not a directory";
+    else if (st.st_uid != userId)
+        fault = "belongs to another user";
+    else if ((st.st_mode & 07777) != 0700)
+        fault = "is open to other users (its mode is not 0700)";
+    if (fault) {
+        if (why) *why = Describe(path, fault);
+        return false;
+    }
+    return true;
+}
+
+std::string InstanceLockDirectory(std::string* why, const std::string& fallbackParent) {
+    const unsigned uid = geteuid();
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (IsUsableDirectory(runtime)) return runtime;
-    return "/tmp";
+    if (runtime && *runtime && IsPrivateDirectory(runtime, uid, nullptr)) return runtime;
+    std::string dir = fallbackParent;
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    if (dir != "/") dir += '/';
+    dir += "dud-";
+    dir += std::to_string(uid);
+    // Made private from the start; one that exists already must be ours and
+    // private, or another user could have planted it (and links in it).
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (why) *why = Describe(dir, "cannot be made: ") + std::strerror(errno);
+        return "";
+    }
+    if (!IsPrivateDirectory(dir, uid, why)) return "";
+    return dir;
 }
 
 std::string InstanceLockPath(const std::string& directory, unsigned userId,
@@ -89,16 +129,30 @@ std::string CurrentDisplayName(const std::string& backendName) {
     return backendName;
 }
 
+InstanceLockState TakeInstanceLock(const std::string& display, std::string* why) {
+    static std::optional<InstanceLockState> decided;
+    static std::string decidedWhy;
+    if (!decided) {
+        std::string dir = InstanceLockDirectory(&decidedWhy);
+        if (dir.empty()) {
+            decided = InstanceLockState::Unavailable;
+        } else {
+            std::string path = InstanceLockPath(dir, geteuid(), display);
+            // The descriptor stays open, and so the lock held, until the
+            // process ends.
+            int fd = -1;
+            decided = TryInstanceLock(path, &fd);
+            if (*decided == InstanceLockState::Unavailable)
+                decidedWhy = path + " cannot be used as a lock (a link, not a plain file of ours, "
+                                    "or not writable)";
+        }
+    }
+    if (why) *why = decidedWhy;
+    return *decided;
+}
+
 bool AnotherInstanceRuns(const std::string& display) {
-    static int decided = -1; // -1 not asked yet, else the answer
-    if (decided >= 0) return decided != 0;
-    std::string path = InstanceLockPath(InstanceLockDirectory(), geteuid(), display);
-    int fd = -1;
-    // The descriptor stays open, and so the lock held, until the process
-    // ends. A lock that cannot be used at all never keeps the saver from
-    // starting.
-    decided = TryInstanceLock(path, &fd) == InstanceLockState::HeldByAnother ? 1 : 0;
-    return decided != 0;
+    return TakeInstanceLock(display, nullptr) == InstanceLockState::HeldByAnother;
 }
 
 } // namespace platform

@@ -13,9 +13,17 @@ enum class InstanceLockState {
     Unavailable,   // the lock file cannot be used; nothing is known of others
 };
 
-// Where the lock file lives: $XDG_RUNTIME_DIR when it names an absolute
-// directory, else /tmp.
-std::string InstanceLockDirectory();
+// True when path is a directory of userId's own that nobody else can use:
+// not a symbolic link, owned by userId, mode exactly 0700. Else false, with
+// the reason in *why (when given).
+bool IsPrivateDirectory(const std::string& path, unsigned userId, std::string* why);
+
+// Where the lock file lives: $XDG_RUNTIME_DIR when it is a private directory
+// of ours, else <fallbackParent>/dud-<uid>, made 0700 when missing and then
+// checked the same way. Empty, with the reason in *why, when neither can be
+// used.
+std::string InstanceLockDirectory(std::string* why = nullptr,
+                                  const std::string& fallbackParent = "/tmp");
 
 // The lock file for a user and a display name (such as ":0" or "wayland-0");
 // characters that cannot stand in a file name are replaced.
@@ -33,9 +41,12 @@ InstanceLockState TryInstanceLock(const std::string& path, int* fd);
 // backend's name.
 std::string CurrentDisplayName(const std::string& backendName);
 
-// Takes the lock of this user and display for the rest of the process;
-// answers true when another process already holds it. Later calls answer
-// the first call's outcome.
+// Takes the lock of this user and display for the rest of the process:
+// Acquired, HeldByAnother (another saver runs), or Unavailable with the
+// reason in *why. Later calls answer the first call's outcome.
+InstanceLockState TakeInstanceLock(const std::string& display, std::string* why);
+
+// TakeInstanceLock answered HeldByAnother.
 bool AnotherInstanceRuns(const std::string& display);
 
 } // namespace platform

@@ -80,6 +80,24 @@ class PreviewTest(unittest.TestCase):
         with open(name) as f:
             self.assertEqual(set(f.read().splitlines()), {"0 0 0"})
 
+    def test_the_smallest_sizes_run(self):
+        # Screens no larger than the 30 x 30 corner that keeps a saver from
+        # starting while the pointer rests in it.
+        for size in ("16x16", "30x30", "16x30", "31x31"):
+            name = os.path.join(self.dir.name, size + ".png")
+            done = self.run_preview("--size", size, "--ticks", "20", "--png", name)
+            self.assertEqual(done.returncode, 0, "%s: %s" % (size, done.stderr))
+            with open(name, "rb") as f:
+                self.assertTrue(f.read().startswith(b"\x89PNG"), size)
+
+    def test_a_full_disk_gives_one_line_and_exit_1(self):
+        for option in ("--png", "--gif", "--palette"):
+            done = self.run_preview("--size", "40x30", "--ticks", "3", option, "/dev/full")
+            self.assertEqual(done.returncode, 1, option)
+            lines = done.stderr.strip().splitlines()
+            self.assertEqual(len(lines), 1, "%s: %r" % (option, done.stderr))
+            self.assertIn("/dev/full", lines[0])
+
     def test_bad_options_name_the_option_and_exit_2(self):
         cases = [("--size", "10x10"), ("--size", "big"), ("--ticks", "-1"), ("--period", "0"),
                  ("--every", "0"), ("--start", "99999999999"), ("--frobnicate",), ("--png",)]

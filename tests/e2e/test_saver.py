@@ -94,12 +94,19 @@ class SaverTest(unittest.TestCase):
         self.assert_desktop_untouched()
 
     def test_takes_the_keyboard_once_another_program_lets_it_go(self):
-        # A desktop menu held the keyboard when the saver started.
+        # A desktop menu held the keyboard when the saver started: the saver
+        # waits for it, with the screen left uncovered, and covers it then.
         self.assertTrue(self.x.hold_keyboard())
-        saver, _ = self.start_saver()
+        self.x.mousemove(*START)
+        saver = self.x.run_dud("/s")
+        time.sleep(1.0)
+        self.assertTrue(saver.alive(), saver.stderr())
+        self.assertEqual(self.x.search(pid=saver.pid), [], "covered without the keyboard")
         self.x.release_keyboard()
-        self.assertTrue(self.x.wait_until(lambda: self.x.grabs()[0], timeout=2),
+        self.x.wait_for_window(pid=saver.pid, timeout=5)
+        self.assertTrue(self.x.wait_until(lambda: self.x.grabs() == (True, True), timeout=2),
                         "the saver never took the keyboard")
+        time.sleep(0.5)
         self.x.key("a")
         self.assert_ends(saver, "a key")
 

@@ -5,6 +5,8 @@
 #include "frame/saver_default_proc.h"
 #include "platform/backend/headless.h"
 #include "platform/core/hooks.h"
+#include "platform/core/window.h"
+#include "platform/core/window_lost.h"
 #include "temp_windir.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +134,45 @@ TEST_F(FrameEntryTest, CursorInTheBottomRightCornerRefusesTheSaver) {
         EXPECT_EQ(backend_->ticks() >= 1400u, c.starts) << c.x << "," << c.y;
         EXPECT_EQ(HelpFilterInstance, nullptr) << "the filter outlived the run";
     }
+}
+
+// Another program took the saver's desktop window away; the backend has put
+// a new one in its place. A protected saver goes on (here until the quit at
+// +1000), an unprotected one ends at once as after a key.
+TEST_F(FrameEntryTest, AWindowTakenAwayEndsTheSaverOnlyWithoutProtection) {
+    platform::SetWindowLostHandler(&SaverWindowLost);
+    struct Case {
+        const char* settings;
+        bool ends;
+    } cases[] = {
+        {"", true},
+        {"[ScreenSaver.Bez]\r\nPWProtected=0\r\n", true},
+        {"[ScreenSaver.Bez]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=XYZ\r\n", false},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        writeIni(c.settings);
+        SetCursorPos(100, 100);
+        DWORD lostAt = 0;
+        backend_->onIdle([&] {
+            platform::Window* w = platform::FindWindowRecord(SaverWindow);
+            if (!w || !w->backendWindow) return true;
+            lostAt = backend_->ticks() + 100;
+            BackendEvent lost;
+            lost.type = BackendEvent::Type::WindowLost;
+            lost.window = w->backendWindow;
+            backend_->queueAt(lostAt, lost);
+            BackendEvent quit;
+            quit.type = BackendEvent::Type::Quit;
+            backend_->queueAt(lostAt + 1000, quit);
+            return false;
+        });
+        EXPECT_EQ(SaverEntry(kInstance, 0, "/s", SW_SHOWNORMAL), 0);
+        ASSERT_NE(lostAt, 0u);
+        EXPECT_EQ(backend_->ticks() < lostAt + 1000, c.ends) << c.settings;
+        EXPECT_GE(backend_->ticks(), lostAt);
+    }
+    platform::SetWindowLostHandler(nullptr);
 }
 
 // Closes the setup dialog as soon as it is up and tells what owned it.

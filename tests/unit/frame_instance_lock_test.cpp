@@ -207,20 +207,103 @@ TEST_F(FrameInstanceLockTest, SecondProcessOnTheSameDisplaySeesTheFirst) {
     EXPECT_EQ(ExitCodeOf(AskInChild(dir_.path(), ":7")), 0);
 }
 
-TEST_F(FrameInstanceLockTest, DirectoryIsTheRuntimeDirWhenUsable) {
+TEST_F(FrameInstanceLockTest, DirectoryIsTheRuntimeDirWhenPrivateElseOneOfOurOwn) {
+    // The runtime directory is used only when it is ours and 0700; else a
+    // directory of our own under the fallback parent, made 0700.
+    test_support::TempDir parent("dud-lock-parent");
+    const std::string own = parent.path() + "/dud-" + std::to_string(geteuid());
     {
         ScopedEnv env("XDG_RUNTIME_DIR", dir_.path().c_str());
-        EXPECT_EQ(platform::InstanceLockDirectory(), dir_.path());
-    }
-    const char* unusable[] = {nullptr, "", "relative/dir", "/nonexistent-dud-dir"};
-    for (const char* value : unusable) {
-        ScopedEnv env("XDG_RUNTIME_DIR", value);
-        EXPECT_EQ(platform::InstanceLockDirectory(), "/tmp") << (value ? value : "(unset)");
+        EXPECT_EQ(platform::InstanceLockDirectory(nullptr, parent.path()), dir_.path());
     }
     std::string file = dir_.path() + "/plain";
     ASSERT_EQ(Take(file), InstanceLockState::Acquired);
-    ScopedEnv env("XDG_RUNTIME_DIR", file.c_str());
-    EXPECT_EQ(platform::InstanceLockDirectory(), "/tmp");
+    std::string open = dir_.path() + "/open";
+    ASSERT_EQ(mkdir(open.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0755), 0);
+    std::string linked = dir_.path() + "/linked";
+    ASSERT_EQ(symlink(dir_.path().c_str(), linked.c_str()), 0);
+    const std::string unusable[] = {"", "relative/dir", "/nonexistent-dud-dir", file, open, linked};
+    for (const std::string& value : unusable) {
+        ScopedEnv env("XDG_RUNTIME_DIR", value.empty() ? nullptr : value.c_str());
+        std::string why;
+        EXPECT_EQ(platform::InstanceLockDirectory(&why, parent.path()), own)
+            << value << ": " << why;
+        struct stat st {};
+        ASSERT_EQ(lstat(own.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+}
+
+TEST_F(FrameInstanceLockTest, FallbackDirectoryPlantedOrOpenIsRefused) {
+    // In a shared parent such as /tmp another user may have made the
+    // directory first, or put a link there: no lock is taken in it.
+    ScopedEnv env("XDG_RUNTIME_DIR", nullptr);
+    const std::string own = "dud-" + std::to_string(geteuid());
+    struct Case {
+        const char* label;
+        void (*plant)(const std::string& path, const std::string& elsewhere);
+    } cases[] = {
+        {"a link to a private directory",
+         [](const std::string& p, const std::string& e) {
+             ASSERT_EQ(mkdir(e.c_str(), 0700), 0);
+             ASSERT_EQ(symlink(e.c_str(), p.c_str()), 0);
+         }},
+        {"a dangling link",
+         [](const std::string& p, const std::string& e) {
+             ASSERT_EQ(symlink(e.c_str(), p.c_str()), 0);
+         }},
+        {"open to others",
+         [](const std::string& p, const std::string&) {
+             ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
+             ASSERT_EQ(chmod(p.c_str(), 0777), 0);
+         }},
+        {"a plain file",
+         [](const std::string& p, const std::string&) {
+             int fd = open(p.c_str(), O_CREAT | O_WRONLY, 0600);
+             ASSERT_GE(fd, 0);
+             close(fd);
+         }},
+        {"another user's",
+         [](const std::string& p, const std::string&) {
+             if (geteuid() != 0) GTEST_SKIP() << "needs root to hand a directory to another user";
+             ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
+             ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test_support::TempDir parent("dud-lock-parent");
+        const std::string path = parent.path() + "/" + own;
+        c.plant(path, parent.path() + "/elsewhere");
+        if (::testing::Test::IsSkipped()) continue;
+        std::string why;
+        EXPECT_EQ(platform::InstanceLockDirectory(&why, parent.path()), "");
+        EXPECT_NE(why.find(path), std::string::npos) << why;
+        struct stat st {};
+        EXPECT_NE(stat((parent.path() + "/elsewhere/x").c_str(), &st), 0);
+    }
+}
+
+TEST_F(FrameInstanceLockTest, ALinkAtTheLockPathMeansNoLockNotAFreeDisplay) {
+    // The saver refuses to start on Unavailable; the link's target is never
+    // created or written.
+    std::string lock = platform::InstanceLockPath(dir_.path(), geteuid(), ":9");
+    std::string target = dir_.path() + "/target";
+    ASSERT_EQ(symlink(target.c_str(), lock.c_str()), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+        std::string why;
+        auto state = platform::TakeInstanceLock(":9", &why);
+        _exit(state == InstanceLockState::Unavailable && why.find(lock) != std::string::npos ? 0
+                                                                                             : 1);
+    }
+    EXPECT_EQ(ExitCodeOf(child), 0);
+    struct stat st {};
+    EXPECT_NE(lstat(target.c_str(), &st), 0);
 }
 
 TEST(FrameInstanceLockDisplayTest, DisplayNameIgnoresTheScreenNumber) {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -113,6 +115,24 @@ TEST_F(SaverWindowTest, CornerTestRefusesOnlyTheBottomRightSquare) {
         EXPECT_EQ(hwnd != 0 && Saver(hwnd).SaverCanvas.timerMarker != 0, c.starts)
             << c.x << "," << c.y;
         if (hwnd) DestroyWindow(hwnd);
+        Drain();
+    }
+}
+
+TEST_F(SaverWindowTest, ScreensSmallerThanTheCornerStartWhileNoPointerIsOnThem) {
+    // On a screen of 30 x 30 or less every point is in the corner square; a
+    // headless screen has no pointer until something puts one there.
+    const int sizes[][2] = {{16, 16}, {30, 30}, {17, 29}, {30, 16}};
+    for (const auto& size : sizes) {
+        backend = &platform::UseHeadless(size[0], size[1], 1000);
+        HWND hwnd = Start();
+        EXPECT_NE(hwnd, 0) << size[0] << "x" << size[1];
+        if (hwnd) DestroyWindow(hwnd);
+        Drain();
+        // A pointer put on such a screen is in the corner, and refuses it.
+        backend = &platform::UseHeadless(size[0], size[1], 1000);
+        SetCursorPos(0, 0);
+        EXPECT_EQ(Start(), 0) << size[0] << "x" << size[1];
         Drain();
     }
 }
@@ -323,20 +343,64 @@ TEST_F(SaverWindowTest, DestroyBeforeAnyEraseTearsNothingDown) {
     DestroyWindow(hwnd);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Bytes the program has taken from the heap and not given back.
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// Thousands of ticks at the lightest and the default settings, and enough at
+// the heaviest to fill its trails several times over (64,000 lines a tick):
+// the GDI objects stay those of the start (the saver's own DC) and the heap
+// does not grow once the trails are full.
 TEST_F(SaverWindowTest, ThousandsOfTicksLeakNothing) {
-    WriteSettings("Beziers=2\r\nSymetry=2\r\nTailLength=1\r\nPenWidth=2\r\nTweak=1\r\n");
-    const int objects = platform::LiveGdiObjects();
-    SetCursorPos(10, 10);
-    HWND hwnd = Start();
-    ASSERT_NE(hwnd, 0);
-    for (int i = 0; i < 2000; ++i) {
-        backend->advance(55);
-        SendMessage(hwnd, WM_TIMER, 0, 0);
+    struct Case {
+        const char* label;
+        const char* settings;
+        int warmUpTicks, ticks;
+    } cases[] = {
+        {"light", "Beziers=2\r\nSymetry=2\r\nTailLength=1\r\nPenWidth=2\r\nTweak=1\r\n", 200, 3000},
+        {"default", "", 200, 3000},
+        {"heaviest",
+         "Beziers=20\r\nSymetry=32\r\nTailLength=100\r\nPenWidth=200\r\nTweak=1\r\nEffect=4\r\n",
+         120, 260},
+    };
+    // A small screen keeps the heaviest pen's fills quick; it covers it
+    // whole all the same.
+    constexpr int kSoakW = 96, kSoakH = 72;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteSettings(c.settings);
+        Fresh(1000);
+        backend = &platform::UseHeadless(kSoakW, kSoakH, 1000);
+        const int objects = platform::LiveGdiObjects();
+        SetCursorPos(10, 10);
+        HWND hwnd = Start();
+        ASSERT_NE(hwnd, 0);
+        std::size_t heapAfterWarmUp = 0;
+        for (int i = 0; i < c.ticks; ++i) {
+            if (i == c.warmUpTicks) {
+                heapAfterWarmUp = HeapInUse();
+                EXPECT_EQ(platform::LiveGdiObjects(), objects + 1);
+            }
+            backend->advance(55);
+            SendMessage(hwnd, WM_TIMER, 0, 0);
+        }
+        EXPECT_EQ(platform::LiveGdiObjects(), objects + 1);
+        EXPECT_EQ(platform::LiveGdiObjects(platform::GdiObject::Kind::Pen), 0);
+        // Some slack for the allocator's own bookkeeping, far below what a
+        // leak of one block a tick would add.
+        EXPECT_LE(HeapInUse(), heapAfterWarmUp + 16 * 1024);
+        DestroyWindow(hwnd);
+        EXPECT_EQ(platform::LiveGdiObjects(), objects);
     }
-    EXPECT_EQ(platform::LiveGdiObjects(), objects + 1);
-    EXPECT_EQ(platform::LiveGdiObjects(platform::GdiObject::Kind::Pen), 0);
-    DestroyWindow(hwnd);
-    EXPECT_EQ(platform::LiveGdiObjects(), objects);
 }
 
 } // namespace

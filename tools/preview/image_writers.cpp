@@ -11,6 +11,27 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+namespace {
+
+// libpng's own handler prints its message before the program can say what
+// failed; this one keeps the message for the caller's one line instead.
+struct PngFailure {
+    std::string message;
+    int savedErrno = 0;
+};
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    failure->savedErrno = errno;
+    failure->message = message ? message : "";
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+} // namespace
 
 bool WritePng(const std::string& path, int width, int height, const std::uint32_t* pixels,
               std::string* error) {
@@ -19,7 +40,9 @@ bool WritePng(const std::string& path, int width, int height, const std::uint32_
         *error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    PngFailure failure;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, nullptr);
@@ -31,7 +54,8 @@ bool WritePng(const std::string& path, int width, int height, const std::uint32_
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
-        *error = "cannot write " + path;
+        *error = "cannot write " + path + ": " +
+                 (failure.savedErrno ? std::strerror(failure.savedErrno) : failure.message);
         return false;
     }
     png_init_io(png, f);

@@ -149,7 +149,6 @@ int main(int argc, char** argv) {
     platform::SetTimerGranularity(o.period);
     FrameInstance = 1;
     RegisterResources(ProgramResources());
-    SetCursorPos(0, 0);
     if (!CreateSaverWindow(1, 0)) return Error("the saver window could not be created");
     const HWND hwnd = SaverWindow;
     Drain();

@@ -14,6 +14,7 @@
 #include "platform/backend/sdl/sdl_keys.h"
 #include "platform/backend/sdl/sdl_present.h"
 #include "platform/backend/sdl/x11_desktop.h"
+#include "platform/process/termination.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -34,6 +35,14 @@ std::string OneLine(const char* text) {
     return s;
 }
 
+// Runs on the thread that took a termination signal; pushing an event is
+// safe from any thread and ends the event wait.
+void WakeForQuit() {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 class SdlBackend final : public Backend {
   public:
     SdlBackend() : texturePath_(UseTexturePath()) {
@@ -44,6 +53,9 @@ class SdlBackend final : public Backend {
         origin_.w = std::max(origin_.w, 1);
         origin_.h = std::max(origin_.h, 1);
         SDL_StartTextInput();
+        // Each X event comes through as well, so that a window another
+        // program destroys or unmaps is noticed.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
 
     ~SdlBackend() override {
@@ -59,6 +71,18 @@ class SdlBackend final : public Backend {
     std::uint32_t ticks() override { return static_cast<std::uint32_t>(SDL_GetTicks64()); }
 
     int createWindow(const BackendWindowSpec& spec) override {
+        SDL_Window* sw = makeNative(spec);
+        if (!sw) return 0;
+        int id = static_cast<int>(SDL_GetWindowID(sw));
+        Win& win = windows_[id];
+        win.window = sw;
+        win.spec = spec;
+        owner_[id] = id;
+        if (spec.fullscreen) makeCovers(id, win);
+        return id;
+    }
+
+    SDL_Window* makeNative(const BackendWindowSpec& spec) {
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (spec.fullscreen)
             flags |=
@@ -74,19 +98,13 @@ class SdlBackend final : public Backend {
         int w = spec.fullscreen ? origin_.w : std::max(spec.width, 1);
         int h = spec.fullscreen ? origin_.h : std::max(spec.height, 1);
         SDL_Window* sw = SDL_CreateWindow(spec.title.c_str(), x, y, w, h, flags);
-        if (!sw) return 0;
-        int id = static_cast<int>(SDL_GetWindowID(sw));
-        Win& win = windows_[id];
-        win.window = sw;
-        win.fullscreen = spec.fullscreen;
-        owner_[id] = id;
+        if (!sw) return nullptr;
         if (spec.modalFor) {
             auto it = windows_.find(spec.modalFor);
             if (it != windows_.end()) SDL_SetWindowModalFor(sw, it->second.window);
         }
         if (spec.stackOver) x11_.stackOver(sw, spec.stackOver);
-        if (spec.fullscreen) makeCovers(id, win);
-        return id;
+        return sw;
     }
 
     void destroyWindow(int window) override {
@@ -98,6 +116,7 @@ class SdlBackend final : public Backend {
             owner_.erase(static_cast<int>(SDL_GetWindowID(cover)));
         win.covers.destroy();
         win.presenter.release();
+        BeforeHidingNative(win.window);
         SDL_DestroyWindow(win.window);
         owner_.erase(window);
         windows_.erase(it);
@@ -105,23 +124,32 @@ class SdlBackend final : public Backend {
 
     void moveWindow(int window, int x, int y, int width, int height) override {
         Win* win = find(window);
-        if (!win || win->fullscreen) return;
+        if (!win || win->spec.fullscreen) return;
+        win->spec.x = x;
+        win->spec.y = y;
+        win->spec.width = width;
+        win->spec.height = height;
         SDL_SetWindowPosition(win->window, origin_.x + x, origin_.y + y);
         SDL_SetWindowSize(win->window, std::max(width, 1), std::max(height, 1));
     }
 
     void setTitle(int window, const std::string& title) override {
-        if (Win* win = find(window)) SDL_SetWindowTitle(win->window, title.c_str());
+        if (Win* win = find(window)) {
+            win->spec.title = title;
+            SDL_SetWindowTitle(win->window, title.c_str());
+        }
     }
 
     void showWindow(int window, bool show) override {
         Win* win = find(window);
         if (!win) return;
+        win->shown = show;
         if (show) {
             win->covers.show();
             SDL_ShowWindow(win->window);
             SDL_RaiseWindow(win->window);
         } else {
+            BeforeHidingNative(win->window);
             SDL_HideWindow(win->window);
             win->covers.hide();
         }
@@ -140,6 +168,8 @@ class SdlBackend final : public Backend {
     void grabInput(int window, bool grab) override {
         Win* win = find(window);
         if (!win) return;
+        // The grab taken before the screen was covered passes to the window.
+        if (grab) x11_.releaseRootGrab();
         SDL_SetWindowKeyboardGrab(win->window, grab ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowMouseGrab(win->window, grab ? SDL_TRUE : SDL_FALSE);
         if (grab)
@@ -169,12 +199,16 @@ class SdlBackend final : public Backend {
 
     void showCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
+    bool holdInputForCover(std::uint32_t waitMs) override {
+        return x11_.grabRoot(waitMs, &TerminationRequested);
+    }
+
     bool pollEvent(BackendEvent* event) override {
         keepKeyboardGrab();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             BackendEvent out;
-            if (translate(e, &out)) {
+            if (e.type == SDL_SYSWMEVENT ? takenAway(e.syswm.msg, &out) : translate(e, &out)) {
                 if (event) *event = std::move(out);
                 return true;
             }
@@ -210,7 +244,8 @@ class SdlBackend final : public Backend {
   private:
     struct Win {
         SDL_Window* window = nullptr;
-        bool fullscreen = false;
+        BackendWindowSpec spec;
+        bool shown = false;
         Covers covers;
         Presenter presenter;
     };
@@ -228,6 +263,56 @@ class SdlBackend final : public Backend {
         if (!win || !x11_.keyboardFree()) return;
         SDL_SetWindowKeyboardGrab(win->window, SDL_FALSE);
         SDL_SetWindowKeyboardGrab(win->window, SDL_TRUE);
+    }
+
+    // Another program destroyed or unmapped one of our shown windows (or a
+    // cover): a window of the same kind takes its place at once, shown,
+    // raised and grabbed as before, and the core hears of it.
+    bool takenAway(const SDL_SysWMmsg* msg, BackendEvent* out) {
+        unsigned long native = NativeTakenAway(msg);
+        if (!native) return false;
+        for (auto& [id, win] : windows_) {
+            if (!win.shown) continue;
+            bool cover = false;
+            for (SDL_Window* c : win.covers.windows())
+                cover = cover || NativeId(c) == native;
+            if (!cover && NativeId(win.window) != native) continue;
+            if (cover) {
+                for (SDL_Window* c : win.covers.windows())
+                    owner_.erase(static_cast<int>(SDL_GetWindowID(c)));
+                win.covers.destroy();
+                makeCovers(id, win);
+                win.covers.show();
+                SDL_RaiseWindow(win.window);
+                return false;
+            }
+            if (NativeWindowState(win.window) == NativeState::Viewable) return false;
+            replaceNative(id, win);
+            out->type = BackendEvent::Type::WindowLost;
+            out->window = id;
+            return true;
+        }
+        return false;
+    }
+
+    void replaceNative(int id, Win& win) {
+        SDL_Window* fresh = makeNative(win.spec);
+        if (!fresh) return;
+        SDL_Window* old = win.window;
+        win.presenter.release();
+        owner_.erase(static_cast<int>(SDL_GetWindowID(old)));
+        BeforeHidingNative(old);
+        SDL_DestroyWindow(old);
+        win.window = fresh;
+        owner_[static_cast<int>(SDL_GetWindowID(fresh))] = id;
+        SDL_ShowWindow(fresh);
+        SDL_RaiseWindow(fresh);
+        SDL_SetWindowInputFocus(fresh);
+        if (grabbed_ == id) {
+            SDL_SetWindowKeyboardGrab(fresh, SDL_TRUE);
+            SDL_SetWindowMouseGrab(fresh, SDL_TRUE);
+            lastGrabCheck_ = ticks() - 500; // and check it at the next look
+        }
     }
 
     Win* find(int window) {
@@ -373,6 +458,9 @@ std::unique_ptr<Backend> MakeSdlBackend(std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
+    // Termination signals are the process's own (see termination.h); they
+    // reach the event wait as a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     PreparePresentHints();
     // SDL falls back to an invisible off-screen driver when no desktop
     // answers, and the Wayland probe prints to stderr on its own: name the
@@ -405,7 +493,10 @@ std::unique_ptr<Backend> MakeSdlBackend(std::string* error) {
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
-    if (display && *display) MakeXErrorsNonFatal();
+    if (display && *display) {
+        MakeXErrorsNonFatal();
+        MakeXConnectionLossFatal();
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (error) *error = "cannot open the display" + where + ": " + OneLine(SDL_GetError());
         return nullptr;
@@ -415,6 +506,9 @@ std::unique_ptr<Backend> MakeSdlBackend(std::string* error) {
         SDL_Quit();
         return nullptr;
     }
+    // Put again in case the video library set its own.
+    if (display && *display) MakeXConnectionLossFatal();
+    SetTerminationWake(&WakeForQuit);
     return std::make_unique<SdlBackend>();
 }
 

@@ -1,5 +1,6 @@
 // Implements: making, showing, hiding and painting the cover windows.
 #include "platform/backend/sdl/sdl_covers.h"
+#include "platform/backend/sdl/x11_desktop.h"
 
 #include <SDL.h>
 
@@ -21,8 +22,10 @@ void Covers::create() {
 }
 
 void Covers::destroy() {
-    for (SDL_Window* cover : windows_)
+    for (SDL_Window* cover : windows_) {
+        BeforeHidingNative(cover);
         SDL_DestroyWindow(cover);
+    }
     windows_.clear();
 }
 
@@ -34,8 +37,10 @@ void Covers::show() {
 }
 
 void Covers::hide() {
-    for (SDL_Window* cover : windows_)
+    for (SDL_Window* cover : windows_) {
+        BeforeHidingNative(cover);
         SDL_HideWindow(cover);
+    }
 }
 
 bool Covers::contains(SDL_Window* w) const {

@@ -1,6 +1,9 @@
 // Implements: the live pointer, the desktop's active window, the
-// transient-for hint, the keyboard-grab probe and the X error handler.
+// transient-for hint, the keyboard-grab probe, the grab taken before the
+// screen is covered, the X error and connection-loss handlers, and what
+// became of an SDL window's X window.
 #include "platform/backend/sdl/x11_desktop.h"
+#include "platform/process/exit_codes.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -9,6 +12,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -118,6 +122,95 @@ std::string X11Desktop::resources() {
 // must not end the saver, and with it the screen lock.
 void MakeXErrorsNonFatal() {
     XSetErrorHandler(&NoteXError);
+}
+
+bool X11Desktop::grabRoot(unsigned waitMs, bool (*stop)()) {
+    if (!open()) return true; // not on X11: the video library's own grab is all there is
+    constexpr unsigned kStepMs = 100;
+    bool keyboard = false, pointer = false;
+    for (unsigned waited = 0;; waited += kStepMs) {
+        if (!keyboard)
+            keyboard = XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeAsync,
+                                     CurrentTime) == GrabSuccess;
+        if (!pointer)
+            pointer =
+                XGrabPointer(display_, root_, False,
+                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                             GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+        if ((keyboard && pointer) || waited >= waitMs || (stop && stop())) break;
+        SDL_Delay(kStepMs);
+    }
+    XSync(display_, False);
+    if (!keyboard) {
+        if (pointer) XUngrabPointer(display_, CurrentTime);
+        XSync(display_, False);
+        return false;
+    }
+    rootGrab_ = true;
+    return true;
+}
+
+void X11Desktop::releaseRootGrab() {
+    if (!rootGrab_ || !display_) return;
+    rootGrab_ = false;
+    XUngrabKeyboard(display_, CurrentTime);
+    XUngrabPointer(display_, CurrentTime);
+    XSync(display_, False);
+}
+
+namespace {
+
+int OnConnectionLost(Display*) {
+    static const char kLine[] = "dud: the connection to the display was lost\n";
+    ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    (void)written;
+    _exit(kExitDisplayLost);
+}
+
+bool X11Info(SDL_Window* window, SDL_SysWMinfo* info) {
+    SDL_VERSION(&info->version);
+    return window && SDL_GetWindowWMInfo(window, info) && info->subsystem == SDL_SYSWM_X11;
+}
+
+} // namespace
+
+void MakeXConnectionLossFatal() {
+    XSetIOErrorHandler(&OnConnectionLost);
+}
+
+unsigned long NativeId(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    return X11Info(window, &info) ? info.info.x11.window : 0;
+}
+
+NativeState NativeWindowState(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return NativeState::Unknown;
+    XWindowAttributes attributes{};
+    // A window that is gone answers an error, which the handler notes.
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes))
+        return NativeState::Gone;
+    return attributes.map_state == IsViewable ? NativeState::Viewable : NativeState::Unmapped;
+}
+
+unsigned long NativeTakenAway(const SDL_SysWMmsg* msg) {
+    if (!msg || msg->subsystem != SDL_SYSWM_X11) return 0;
+    const XEvent& e = msg->msg.x11.event;
+    if (e.type == UnmapNotify) return e.xunmap.window;
+    if (e.type == DestroyNotify) return e.xdestroywindow.window;
+    return 0;
+}
+
+void BeforeHidingNative(SDL_Window* window) {
+    if (NativeWindowState(window) != NativeState::Gone) return;
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return;
+    XEvent e{};
+    e.xunmap.type = UnmapNotify;
+    e.xunmap.display = info.info.x11.display;
+    e.xunmap.event = info.info.x11.window;
+    e.xunmap.window = info.info.x11.window;
+    XPutBackEvent(info.info.x11.display, &e);
 }
 
 } // namespace platform

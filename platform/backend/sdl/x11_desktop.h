@@ -4,6 +4,7 @@
 // with the platform's names.
 #pragma once
 
+#include <SDL_events.h>
 #include <SDL_video.h>
 
 #include <string>
@@ -37,11 +38,20 @@ class X11Desktop {
     // The desktop's X resources (the root window's RESOURCE_MANAGER) as the
     // server had them when this connection opened; empty when none.
     std::string resources();
+    // Takes the keyboard and the pointer on the root window, trying again
+    // while another program holds them, for up to waitMs or until stop()
+    // answers true. True when the keyboard was taken (the pointer is taken
+    // when it can be). Held until releaseRootGrab().
+    bool grabRoot(unsigned waitMs, bool (*stop)());
+    // Lets go of what grabRoot took, and waits until the server has seen it.
+    void releaseRootGrab();
+    bool holdsRootGrab() const { return rootGrab_; }
 
   private:
     bool open();
 
     bool tried_ = false;
+    bool rootGrab_ = false;
     _XDisplay* display_ = nullptr;
     unsigned long root_ = 0;
     unsigned long netActiveWindow_ = 0;
@@ -51,5 +61,27 @@ class X11Desktop {
 // otherwise; installs a handler that only notes them. Called before the video
 // library starts, which keeps the handler it finds.
 void MakeXErrorsNonFatal();
+
+// When a connection to the display breaks (the server ended, or another
+// client had ours killed), writes one line to stderr and ends the process at
+// once with kExitDisplayLost: nothing may wait on the dead connection, and
+// no destructor may run the video library against it.
+void MakeXConnectionLossFatal();
+
+// What became of an SDL window's X window: an SDL event carries each X event
+// when SDL_SYSWMEVENT is enabled.
+enum class NativeState { Viewable, Unmapped, Gone, Unknown };
+NativeState NativeWindowState(SDL_Window* window);
+// The X window that an X event passed on by SDL says was unmapped or
+// destroyed, else 0.
+unsigned long NativeTakenAway(const SDL_SysWMmsg* msg);
+// The X window of an SDL window, 0 when not on X11.
+unsigned long NativeId(SDL_Window* window);
+
+// To call before SDL hides or destroys a window. SDL then waits for the
+// unmap it asks for; an X window that another client destroyed never sends
+// one, so for such a window an unmap event is put at the head of SDL's
+// queue, which ends that wait at once.
+void BeforeHidingNative(SDL_Window* window);
 
 } // namespace platform

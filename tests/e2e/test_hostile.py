@@ -1,0 +1,223 @@
+"""The saver against other programs and a failing X server: its window
+destroyed or unmapped by another client, the server gone, the keyboard held
+by another client at start, a link planted at the lock path, and termination
+signals in every state. Each test gets a fresh server.
+
+Run by CTest with DUD_BIN set, or by hand:
+DUD_BIN=build/dud python3 tests/e2e/test_hostile.py
+"""
+
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from test_password import normalized  # noqa: E402
+
+WIDTH, HEIGHT = 640, 480
+START = (100, 100)
+DIALOG_FACE = (192, 192, 192)
+# Exit codes: no display, no lock, the display's connection broke, the
+# keyboard kept by another program.
+NO_DISPLAY, NO_LOCK, DISPLAY_LOST, KEYBOARD_TAKEN = 69, 73, 74, 75
+
+
+def one_line(text):
+    lines = [line for line in text.splitlines() if line.strip()]
+    return lines[0] if len(lines) == 1 else None
+
+
+class HostileTest(unittest.TestCase):
+    def setUp(self):
+        self.x = harness.XServer(WIDTH, HEIGHT)
+        self.x.start()
+        self.addCleanup(self.x.stop)
+        # A lock directory of the test's own, so that tests running at once
+        # on other servers are not affected by what is planted in it.
+        self.runtime = tempfile.mkdtemp(prefix="dud-runtime-")
+        self.addCleanup(shutil.rmtree, self.runtime, True)
+
+    def launch(self, *args, **env):
+        env.setdefault("XDG_RUNTIME_DIR", self.runtime)
+        return self.x.run_dud(*args, env=env)
+
+    def protect(self, on):
+        with open(os.path.join(self.x.windir, "control.ini"), "wb") as f:
+            f.write(b"[ScreenSaver.Bez]\nPWProtected=%d\n[ScreenSaver]\nPassword=%s\n"
+                    % (1 if on else 0, normalized("abc")))
+
+    def start_saver(self):
+        self.x.mousemove(*START)
+        saver = self.launch("/s")
+        try:
+            window = self.x.wait_for_window(pid=saver.pid, timeout=10)
+        except TimeoutError:
+            self.fail("no saver window; exit %r, stderr: %s" % (saver.wait(0), saver.stderr()))
+        time.sleep(0.7)
+        self.assertTrue(saver.alive(), saver.stderr())
+        return saver, window
+
+    def covered(self):
+        return self.x.screenshot().fraction(self.x.root_colour) == 0.0
+
+    def prompt_shown(self):
+        box = (WIDTH // 2 - 100, HEIGHT // 2 - 40, 200, 80)
+        return self.x.screenshot().fraction(DIALOG_FACE, box) > 0.3
+
+    def assert_ends_cleanly(self, proc, what, codes=(0,), within=1.0):
+        code = proc.wait(within)
+        if code is None:
+            proc.kill()
+            self.fail("%s: still running after %.1f s" % (what, within))
+        self.assertIn(code, codes, "%s: exit %r, stderr: %s" % (what, code, proc.stderr()))
+
+    # ---- the window taken away by another client ----
+
+    def test_a_protected_saver_taken_off_the_screen_comes_back_at_once(self):
+        self.protect(True)
+        for action in ("windowclose", "windowunmap"):
+            with self.subTest(action=action):
+                saver, window = self.start_saver()
+                self.x.xdotool(action, str(window))
+                back = lambda: (self.x.grabs() == (True, True) and self.covered()
+                                and self.x.search(pid=saver.pid) != [])
+                self.assertTrue(self.x.wait_until(back, timeout=1.0),
+                                "the screen or the input stayed free after %s" % action)
+                self.assertTrue(saver.alive(), saver.stderr())
+                # Still the saver: a key asks for the password, and the
+                # password ends it.
+                self.x.key("shift")
+                self.assertTrue(self.x.wait_until(self.prompt_shown, timeout=5), "no prompt")
+                time.sleep(0.3)
+                self.x.type("abc")
+                self.x.key("Return")
+                self.assert_ends_cleanly(saver, "the password after %s" % action, within=5)
+
+    def test_an_unprotected_saver_taken_off_the_screen_ends_and_frees_its_lock(self):
+        self.protect(False)
+        for action in ("windowclose", "windowunmap"):
+            with self.subTest(action=action):
+                saver, window = self.start_saver()
+                self.x.xdotool(action, str(window))
+                self.assert_ends_cleanly(saver, action)
+                self.assertEqual(self.x.grabs(), (False, False))
+                # The lock went with it: the next saver starts.
+                again, _ = self.start_saver()
+                again.terminate()
+                self.assert_ends_cleanly(again, "SIGTERM to the next saver")
+
+    def test_sigterm_after_the_window_was_destroyed_ends_it(self):
+        # The end of a saver must not wait for its own window's unmap, which
+        # a destroyed window never sends.
+        self.protect(True)
+        saver, window = self.start_saver()
+        self.x.xdotool("windowclose", str(window))
+        saver.terminate()
+        self.assert_ends_cleanly(saver, "SIGTERM")
+
+    # ---- the X server gone ----
+
+    def test_a_broken_connection_ends_it_within_a_second_with_one_line(self):
+        for mode in ("/s", "/c"):
+            for how in ("server killed", "client killed"):
+                with self.subTest(mode=mode, how=how):
+                    x = harness.XServer(WIDTH, HEIGHT)
+                    x.start()
+                    self.addCleanup(x.stop)
+                    x.mousemove(*START)
+                    proc = x.run_dud(mode, env={"XDG_RUNTIME_DIR": self.runtime})
+                    window = x.wait_for_window(pid=proc.pid, timeout=10)
+                    time.sleep(0.5)
+                    if how == "server killed":
+                        x.kill_server()
+                    else:
+                        x.xdotool("windowkill", str(window))
+                    self.assert_ends_cleanly(proc, how, codes=(DISPLAY_LOST,))
+                    line = one_line(proc.stderr())
+                    self.assertIsNotNone(line, "stderr: %r" % proc.stderr())
+                    self.assertIn("display", line)
+                    x.stop()
+
+    # ---- termination signals in every state ----
+
+    def test_sigterm_and_sigint_end_dialogs_and_the_prompt(self):
+        def setup():
+            proc = self.launch("/c")
+            self.x.wait_for_window(name="Bezier Setup", timeout=10)
+            return proc
+
+        def prompt():
+            self.protect(True)
+            saver, _ = self.start_saver()
+            self.x.key("shift")
+            self.assertTrue(self.x.wait_until(self.prompt_shown, timeout=5), "no prompt")
+            return saver
+
+        for state, start, codes in (("setup dialog", setup, (1,)), ("password prompt", prompt, (0,))):
+            for sig in (signal.SIGTERM, signal.SIGINT):
+                with self.subTest(state=state, signal=sig.name):
+                    proc = start()
+                    time.sleep(0.3)
+                    proc.signal(sig)
+                    self.assert_ends_cleanly(proc, "%s in the %s" % (sig.name, state), codes)
+                    self.assertEqual(proc.stderr(), "")
+
+    # ---- the keyboard held by another client ----
+
+    def test_a_keyboard_held_by_another_program_keeps_the_screen_uncovered(self):
+        self.assertTrue(self.x.hold_keyboard())
+        self.x.mousemove(*START)
+        saver = self.launch("/s")
+        deadline = time.monotonic() + 8
+        seen_covered = False
+        while saver.wait(0.2) is None and time.monotonic() < deadline:
+            seen_covered = seen_covered or bool(self.x.search(pid=saver.pid)) or self.covered()
+        self.assertFalse(seen_covered, "the screen was covered without the keyboard")
+        self.assert_ends_cleanly(saver, "a saver without the keyboard", (KEYBOARD_TAKEN,), 0.1)
+        self.assertIsNotNone(one_line(saver.stderr()), saver.stderr())
+        self.assertIn("keyboard", saver.stderr())
+
+    # ---- the instance lock ----
+
+    def test_a_link_at_the_lock_path_keeps_the_saver_from_starting(self):
+        display = self.x.display
+        lock = os.path.join(self.runtime, "dud-%d-%s.lock" % (os.geteuid(), display.replace(":", "_")))
+        target = os.path.join(self.runtime, "target")
+        os.symlink(target, lock)
+        for attempt in (1, 2):  # and a second saver does not start either
+            with self.subTest(attempt=attempt):
+                saver = self.launch("/s")
+                self.assert_ends_cleanly(saver, "a saver with a link as its lock", (NO_LOCK,), 5)
+                line = one_line(saver.stderr())
+                self.assertIsNotNone(line, saver.stderr())
+                self.assertIn(lock, line)
+                self.assertEqual(self.x.search(pid=saver.pid), [])
+        self.assertFalse(os.path.lexists(target), "the link was followed")
+
+    def test_a_runtime_directory_open_to_others_is_not_used(self):
+        os.chmod(self.runtime, 0o755)
+        first, _ = self.start_saver()
+        self.assertEqual(os.listdir(self.runtime), [], "a lock was made in a shared directory")
+        second = self.launch("/s")
+        self.assert_ends_cleanly(second, "the second saver", within=5)
+        self.assertTrue(first.alive())
+        first.terminate()
+        self.assert_ends_cleanly(first, "SIGTERM")
+
+    # ---- no display at all ----
+
+    def test_the_setup_dialog_on_the_headless_backend_gives_one_line(self):
+        proc = self.launch("/c", DUD_BACKEND="headless")
+        self.assert_ends_cleanly(proc, "headless /c", (NO_DISPLAY,), within=10)
+        self.assertIsNotNone(one_line(proc.stderr()), proc.stderr())
+
+
+if __name__ == "__main__":
+    if not os.environ.get("DUD_BIN"):
+        sys.exit("test_hostile.py: set DUD_BIN to the dud program")
+    unittest.main(verbosity=2)

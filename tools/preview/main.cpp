@@ -152,28 +152,34 @@ int main(int argc, char** argv) {
     if (!CreateSaverWindow(1, 0)) return Error("the saver window could not be created");
     const HWND hwnd = SaverWindow;
     Drain();
+    // Whatever fails from here on, the saver's window and drawing go first.
+    const auto Fail = [hwnd](const std::string& message) {
+        if (IsWindow(hwnd)) DestroyWindow(hwnd);
+        Drain();
+        return Error(message);
+    };
 
     GifWriter gif;
     std::string error;
-    if (!o.gif.empty() && !gif.open(o.gif, o.width, o.height, &error)) return Error(error);
+    if (!o.gif.empty() && !gif.open(o.gif, o.width, o.height, &error)) return Fail(error);
 
     for (std::uint32_t k = 0; k < o.ticks; ++k) {
         const std::uint32_t now = o.start + k * o.period;
         backend.setTick(now);
         Drain();
         const SaverState* saver = SaverStateOf(hwnd);
-        if (!saver) return Error("the saver window went away");
+        if (!saver) return Fail("the saver window went away");
         MSG m{hwnd, WM_TIMER, saver->SaverCanvas.timerMarker, 0, now, POINT{0, 0}};
         DispatchMessage(&m);
         if (!o.gif.empty() && (k + 1) % o.every == 0) {
             platform::Surface* s = ScreenOf(hwnd);
-            if (!s) return Error("the saver window went away");
+            if (!s) return Fail("the saver window went away");
             if (!gif.addFrame(s->pixels().data(), platform::HardwareColours(), o.period * o.every,
                               &error))
-                return Error(error);
+                return Fail(error);
         }
     }
-    if (!o.gif.empty() && !gif.close(&error)) return Error(error);
+    if (!o.gif.empty() && !gif.close(&error)) return Fail(error);
 
     if (!o.png.empty()) {
         // What the user sees: the frame as presented, through the palette.
@@ -186,19 +192,19 @@ int main(int argc, char** argv) {
             frame = shown->frame;
         } else {
             platform::Surface* s = ScreenOf(hwnd);
-            if (!s) return Error("the saver window went away");
+            if (!s) return Fail("the saver window went away");
             const std::uint32_t* colours = platform::HardwareColours();
             const std::vector<std::uint8_t>& pixels = s->pixels();
             frame.resize(pixels.size());
             for (std::size_t i = 0; i < frame.size(); ++i)
                 frame[i] = colours[pixels[i]];
         }
-        if (!WritePng(o.png, o.width, o.height, frame.data(), &error)) return Error(error);
+        if (!WritePng(o.png, o.width, o.height, frame.data(), &error)) return Fail(error);
     }
     const SaverState* saver = SaverStateOf(hwnd);
     if (!o.palette.empty() &&
         !WritePalette(saver ? saver->PaletteEngine.paletteHandle : 0, o.palette, &error))
-        return Error(error);
+        return Fail(error);
 
     DestroyWindow(hwnd);
     Drain();

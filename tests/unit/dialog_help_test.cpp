@@ -3,8 +3,11 @@
 #include "platform/core/window.h"
 #include "platform/help/help_file.h"
 #include "platform/platform.h"
+#include "tests/unit/temp_windir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -47,6 +50,39 @@ TEST(DialogHelp, TopicParsingAndFileNamesWithoutPaths) {
     EXPECT_EQ(platform::FindHelpFile("../../etc/control.hlp"),
               platform::FindHelpFile("control.hlp"));
     EXPECT_TRUE(platform::FindHelpFile("..").empty());
+}
+
+// A help file that is missing or cannot be read leaves the viewer closed,
+// as before, and says why in one line naming the file or the places tried.
+TEST(DialogHelp, AHelpFileThatCannotBeReadIsSaidInOneLine) {
+    platform::UseHeadless(800, 600);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "HelpOpener";
+    RegisterClass(&wc);
+    HWND opener =
+        CreateWindowEx(0, "HelpOpener", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0, 0, nullptr);
+    test_support::TempWindir windir("dud-help");
+    // Found in the Windows directory first; a regular file whose reading
+    // fails part way, even for root.
+    std::filesystem::create_symlink("/proc/self/mem", windir.path() + "/control.hlp");
+    struct Case {
+        const char* name;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"control.hlp", "dud: cannot read help file " + windir.path() + "/control.hlp: "},
+        {"missing.hlp", "dud: help file missing.hlp not found (looked in " + windir.path() + ":"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(WinHelp(opener, c.name, HELP_CONTEXT, 9000));
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind(c.says, 0), 0u) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        EXPECT_EQ(CountViewers(), 0);
+    }
 }
 
 } // namespace

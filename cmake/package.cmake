@@ -10,7 +10,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tolvar Beziers screen saver with its setu
 set(CPACK_PACKAGE_DESCRIPTION
   "Symmetric Bezier curves whose colour trails flow through an animated\n\
 235-colour palette, with an optional password and a setup dialog. Includes\n\
-dud-preview, which renders the saver without a display.")
+dud-hack, the same saver for XScreenSaver, xfce4-screensaver and\n\
+xsecurelock, and dud-preview, which renders the saver without a display.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

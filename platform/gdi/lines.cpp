@@ -66,6 +66,7 @@ class CoverMask {
         pending_.assign(padded, kAll);
         std::fill(pending_.begin(), pending_.begin() + rows_, kNone);
         hasBits_.assign(rows, 0);
+        second_.assign(rows, kNone);
         blocks_.assign(padded >> kBlockShift, kAll);
         emptyRows_.assign(blocks_.size(), 0);
         for (int r = 0; r < rows_; ++r)
@@ -80,34 +81,72 @@ class CoverMask {
     // Marks columns left..right (inclusive, inside the surface) of a row.
     // Most spans overlap the previous one of their row (the discs and bands
     // of one line, the lines of one curve): those only widen a pending span
-    // of the row, and the bits are set when a span does not touch it.
-    __attribute__((always_inline)) void mark(int row, int left, int right) {
+    // of the row. A row keeps two pending spans, the wider first, since two
+    // curves often cross one row; the bits take a span apart from both.
+    // Two pending spans a row pay for wide pens only, whose spans reach
+    // across words of bits (kTwo).
+    template <bool kTwo> __attribute__((always_inline)) void mark(int row, int left, int right) {
         const auto i = static_cast<std::size_t>(row - top_);
         Pending& p = pending_[i];
+        Pending& q = second_[i];
         const Pending old = p;
         if (p.left > p.right) {
             p = Pending{left, right};
-        } else if (left <= p.right + 1 && right + 1 >= p.left) {
+        } else if (Touch(p, left, right)) {
             if (left >= p.left && right <= p.right) return;
             p.left = std::min(p.left, left);
             p.right = std::max(p.right, right);
-        } else if (right - left > p.right - p.left) {
-            // The wider of two apart spans stays pending, so that a row once
-            // covered from end to end stays known as full.
-            markBits(row, p.left, p.right);
-            p = Pending{left, right};
+        } else if (!kTwo) {
+            if (right - left > p.right - p.left) {
+                markBits(row, p.left, p.right);
+                p = Pending{left, right};
+            } else {
+                markBits(row, left, right);
+                return;
+            }
+        } else if (q.left > q.right) {
+            q = Pending{left, right};
+        } else if (Touch(q, left, right)) {
+            if (left >= q.left && right <= q.right) return;
+            q.left = std::min(q.left, left);
+            q.right = std::max(q.right, right);
         } else {
-            markBits(row, left, right);
-            return;
+            // Apart from both: the narrower of the second and the new span
+            // goes to the bits.
+            if (right - left > q.right - q.left) {
+                markBits(row, q.left, q.right);
+                q = Pending{left, right};
+            } else {
+                markBits(row, left, right);
+                return;
+            }
         }
-        if (hasBits_[i]) Absorb(p, bits_.data() + i * static_cast<std::size_t>(words_), words_);
-        changed(i, old);
+        if (hasBits_[i]) {
+            const std::uint64_t* bits = bits_.data() + i * static_cast<std::size_t>(words_);
+            Absorb(p, bits, words_);
+            if (q.left <= q.right) Absorb(q, bits, words_);
+        }
+        if (q.left <= q.right) {
+            if (Touch(p, q.left, q.right)) {
+                p.left = std::min(p.left, q.left);
+                p.right = std::max(p.right, q.right);
+                q = kNone;
+            } else if (q.right - q.left > p.right - p.left) {
+                // The wider stays first, so that a row once covered from
+                // end to end stays known as full.
+                std::swap(p, q);
+            }
+        }
+        if (!(p == old)) changed(i, old);
     }
 
-    // True when the row's pending span already covers left..right.
-    bool covers(int row, int left, int right) const {
-        const Pending& p = pending_[static_cast<std::size_t>(row - top_)];
-        return p.left <= left && p.right >= right;
+    // True when one of the row's pending spans already covers left..right.
+    template <bool kTwo> bool covers(int row, int left, int right) const {
+        const auto i = static_cast<std::size_t>(row - top_);
+        const Pending& p = pending_[i];
+        if (!kTwo) return p.left <= left && p.right >= right;
+        const Pending& q = second_[i];
+        return (p.left <= left && p.right >= right) || (q.left <= left && q.right >= right);
     }
 
     // True when every pending span of the blocks that rows top..bottom lie
@@ -145,16 +184,19 @@ class CoverMask {
             const Pending p = pending_[static_cast<std::size_t>(r)];
             std::uint8_t* row = s.row(top_ + r);
             std::uint64_t* summary = summary_.data() + static_cast<std::size_t>(r) * summaryWords_;
+            const Pending q = second_[static_cast<std::size_t>(r)];
             if (!hasBits_[static_cast<std::size_t>(r)]) {
-                // One span and no bits: written at once.
-                if (p.left <= p.right) {
-                    std::memset(row + p.left, colour,
-                                static_cast<std::size_t>(p.right - p.left + 1));
-                    written += static_cast<std::uint64_t>(p.right - p.left + 1);
+                // At most two spans, apart, and no bits: written at once.
+                for (const Pending& span : {p, q}) {
+                    if (span.left > span.right) continue;
+                    std::memset(row + span.left, colour,
+                                static_cast<std::size_t>(span.right - span.left + 1));
+                    written += static_cast<std::uint64_t>(span.right - span.left + 1);
                 }
                 continue;
             }
             if (p.left <= p.right) markBits(top_ + r, p.left, p.right);
+            if (q.left <= q.right) markBits(top_ + r, q.left, q.right);
             std::uint64_t* bits = bits_.data() + static_cast<std::size_t>(r) * words_;
             int runStart = -1, previous = -2;
             auto emit = [&](int from, int to) {
@@ -246,6 +288,11 @@ class CoverMask {
         p.left = x + 1;
     }
 
+    // True when left..right overlaps or adjoins the (non-empty) span p.
+    static bool Touch(const Pending& p, int left, int right) {
+        return left <= p.right + 1 && right + 1 >= p.left;
+    }
+
     static bool Holds(const Pending& p, int left, int right) {
         return p.left <= left && p.right >= right;
     }
@@ -334,6 +381,7 @@ class CoverMask {
 
     int words_ = 0, summaryWords_ = 0, top_ = 0, rows_ = 0;
     std::vector<Pending> pending_;
+    std::vector<Pending> second_;       // per row: the other pending span
     std::vector<std::uint8_t> hasBits_; // per row: some bits are set
     std::vector<Pending> blocks_;
     std::vector<int> emptyRows_; // per block
@@ -475,7 +523,7 @@ struct PenShape {
 // A pen's pixels split into parts whose union is the same set: a disc at
 // every end point (once for the shared point of joined lines) and the band
 // between the discs of every line.
-struct WidePainter {
+template <bool kTwo> struct WidePainter {
     const PenShape& pen;
     const PixelClip& clip;
     CoverMask& mask;
@@ -484,14 +532,16 @@ struct WidePainter {
                                                     std::int64_t r) {
         l = std::max<std::int64_t>(l, clip.left);
         r = std::min<std::int64_t>(r, clip.right - 1);
-        if (l <= r) mask.mark(static_cast<int>(y), static_cast<int>(l), static_cast<int>(r));
+        if (l <= r)
+            mask.template mark<kTwo>(static_cast<int>(y), static_cast<int>(l), static_cast<int>(r));
     }
 
     // Calls row(y) for the rows top..bottom that the mask does not yet hold
     // from reachL to reachR, skipping blocks that hold it.
     template <class RowFn>
-    void eachOpenRow(std::int64_t top, std::int64_t bottom, std::int64_t reachL,
-                     std::int64_t reachR, RowFn&& row) {
+    __attribute__((always_inline)) void eachOpenRow(std::int64_t top, std::int64_t bottom,
+                                                    std::int64_t reachL, std::int64_t reachR,
+                                                    RowFn&& row) {
         if (top > bottom) return;
         const int l = static_cast<int>(reachL), r = static_cast<int>(reachR);
         if (mask.blocksCover(static_cast<int>(top), static_cast<int>(bottom), l, r)) return;
@@ -503,7 +553,7 @@ struct WidePainter {
             }
             const int end = static_cast<int>(std::min<std::int64_t>(bottom, next - 1));
             for (; y <= end; ++y)
-                if (!mask.covers(y, l, r)) row(y);
+                if (!mask.template covers<kTwo>(y, l, r)) row(y);
         }
     }
 
@@ -514,11 +564,12 @@ struct WidePainter {
         const std::int64_t bottom = std::min<std::int64_t>(cy + half, clip.bottom - 1);
         const std::int64_t reachL = std::max<std::int64_t>(cx - half, clip.left);
         const std::int64_t reachR = std::min<std::int64_t>(cx + half, clip.right - 1);
-        eachOpenRow(top, bottom, reachL, reachR, [&](std::int64_t y) {
-            const std::int64_t t = y - cy;
-            const std::int64_t k = pen.disc[static_cast<std::size_t>(t < 0 ? -t : t)];
-            markClipped(y, cx - k, cx + k);
-        });
+        eachOpenRow(
+            top, bottom, reachL, reachR, [&](std::int64_t y) __attribute__((always_inline)) {
+                const std::int64_t t = y - cy;
+                const std::int64_t k = pen.disc[static_cast<std::size_t>(t < 0 ? -t : t)];
+                markClipped(y, cx - k, cx + k);
+            });
     }
 
     void band(const WideSegment& g) {
@@ -536,7 +587,9 @@ struct WidePainter {
             const std::int64_t l = std::max<std::int64_t>(std::min(ax, bx), clip.left);
             const std::int64_t r = std::min<std::int64_t>(std::max(ax, bx), clip.right - 1);
             if (l > r) return;
-            eachOpenRow(top, bottom, l, r, [&](std::int64_t y) { markClipped(y, l, r); });
+            eachOpenRow(
+                top, bottom, l,
+                r, [&](std::int64_t y) __attribute__((always_inline)) { markClipped(y, l, r); });
             return;
         }
         if (dx == 0) {
@@ -544,7 +597,9 @@ struct WidePainter {
             const std::int64_t bottom = std::min<std::int64_t>(by, clip.bottom - 1);
             const std::int64_t l = std::max<std::int64_t>(ax - half, clip.left);
             const std::int64_t r = std::min<std::int64_t>(ax + half, clip.right - 1);
-            eachOpenRow(top, bottom, l, r, [&](std::int64_t y) { markClipped(y, l, r); });
+            eachOpenRow(
+                top, bottom, l,
+                r, [&](std::int64_t y) __attribute__((always_inline)) { markClipped(y, l, r); });
             return;
         }
         // Points A + t d + s n, t in [0, 1], |s| <= r, n the unit normal. In
@@ -564,32 +619,31 @@ struct WidePainter {
             clip.bottom - 1);
         const std::int64_t reachL = std::max<std::int64_t>(std::min(ax, bx) - half, clip.left);
         const std::int64_t reachR = std::min<std::int64_t>(std::max(ax, bx) + half, clip.right - 1);
-        eachOpenRow(top, bottom, reachL, reachR, [&](std::int64_t y) {
-            const double fy = static_cast<double>(y - ay);
-            const double sA = fy * sPerRow, sB = sA - sSpan;
-            const double smin = std::max(-r, rising ? sB : sA);
-            const double smax = std::min(r, rising ? sA : sB);
-            if (smin > smax) return;
-            const double xc = static_cast<double>(ax) + fy * slope;
-            // Far-off end points can give values beyond any surface; the
-            // clip lies within +-32768, so values are kept within +-1e6.
-            const double xl = std::min(std::max(xc - smax * xPerS, -1.0e6), 1.0e6);
-            const double xr = std::min(std::max(xc - smin * xPerS, -1.0e6), 1.0e6);
-            markClipped(y, -OffsetFloor(kEdgeSlack - xl), OffsetFloor(xr + kEdgeSlack));
-        });
+        eachOpenRow(
+            top, bottom, reachL, reachR, [&](std::int64_t y) __attribute__((always_inline)) {
+                const double fy = static_cast<double>(y - ay);
+                const double sA = fy * sPerRow, sB = sA - sSpan;
+                const double smin = std::max(-r, rising ? sB : sA);
+                const double smax = std::min(r, rising ? sA : sB);
+                if (smin > smax) return;
+                const double xc = static_cast<double>(ax) + fy * slope;
+                // Far-off end points can give values beyond any surface; the
+                // clip lies within +-32768, so values are kept within +-1e6.
+                const double xl = std::min(std::max(xc - smax * xPerS, -1.0e6), 1.0e6);
+                const double xr = std::min(std::max(xc - smin * xPerS, -1.0e6), 1.0e6);
+                markClipped(y, -OffsetFloor(kEdgeSlack - xl), OffsetFloor(xr + kEdgeSlack));
+            });
     }
 };
 
 } // namespace
 
-void FillWideLines(Surface& s, const PixelClip& clip, const WideSegment* segments, int count,
-                   std::uint8_t colour, int width) {
-    if (count <= 0 || clip.left >= clip.right || clip.top >= clip.bottom) return;
-    ++stats.fills;
-    const PenShape pen(width);
-    static CoverMask mask;
-    mask.begin(s.width, clip.top, clip.bottom);
-    WidePainter paint{pen, clip, mask};
+namespace {
+
+template <bool kTwo>
+void MarkUnion(CoverMask& mask, const PixelClip& clip, const WideSegment* segments, int count,
+               const PenShape& pen) {
+    WidePainter<kTwo> paint{pen, clip, mask};
     // Runs of lines whose box (grown by the pen) the mask already holds are
     // skipped whole: first a long run (a turned copy of a curve or so), then
     // the joined lines of one curve within it.
@@ -648,6 +702,21 @@ void FillWideLines(Surface& s, const PixelClip& clip, const WideSegment* segment
             from = to;
         }
     }
+}
+
+} // namespace
+
+void FillWideLines(Surface& s, const PixelClip& clip, const WideSegment* segments, int count,
+                   std::uint8_t colour, int width) {
+    if (count <= 0 || clip.left >= clip.right || clip.top >= clip.bottom) return;
+    ++stats.fills;
+    const PenShape pen(width);
+    static CoverMask mask;
+    mask.begin(s.width, clip.top, clip.bottom);
+    if (width >= 64)
+        MarkUnion<true>(mask, clip, segments, count, pen);
+    else
+        MarkUnion<false>(mask, clip, segments, count, pen);
     stats.pixelsWritten += mask.fill(s, colour);
 }
 

@@ -187,11 +187,15 @@ TEST(GdiLines, BatchFillsTheUnionOnceAndInAnyOrder) {
 TEST(GdiLines, DenseBatchesSkipOnlyWhatIsAlreadyCovered) {
     // Joined curves that cross each other many times, in a clip whose rows do
     // not start on a block: parts already covered are skipped, and the union
-    // must still be exactly that of the lines filled one by one.
+    // must still be exactly that of the lines filled one by one. The wide
+    // pens on wide surfaces give rows several covered runs apart.
+    struct Case {
+        int width, size;
+    } cases[] = {{2, 200}, {3, 200}, {12, 200}, {40, 200}, {64, 450}, {90, 550}, {200, 700}};
     std::mt19937 rng(5);
-    std::uniform_int_distribution<int> coord(-40, 260), step(-25, 25);
-    const PixelClip clip{7, 21, 183, 170};
-    for (int w : {2, 3, 12, 40, 200}) {
+    for (const Case& c : cases) {
+        std::uniform_int_distribution<int> coord(-40, c.size + 60), step(-25, 25);
+        const PixelClip clip{7, 21, c.size - 17, c.size - 30};
         std::vector<WideSegment> segs;
         for (int curve = 0; curve < 60; ++curve) {
             int x = coord(rng), y = coord(rng);
@@ -202,11 +206,11 @@ TEST(GdiLines, DenseBatchesSkipOnlyWhatIsAlreadyCovered) {
                 y = ny;
             }
         }
-        Surface a(200, 200), b(200, 200);
-        FillWideLines(a, clip, segs.data(), static_cast<int>(segs.size()), kInk, w);
+        Surface a(c.size, c.size), b(c.size, c.size);
+        FillWideLines(a, clip, segs.data(), static_cast<int>(segs.size()), kInk, c.width);
         for (const WideSegment& g : segs)
-            FillWideLines(b, clip, &g, 1, kInk, w);
-        EXPECT_EQ(Inked(a), Inked(b)) << "width " << w;
+            FillWideLines(b, clip, &g, 1, kInk, c.width);
+        EXPECT_EQ(Inked(a), Inked(b)) << "width " << c.width;
     }
 }
 

@@ -94,21 +94,29 @@ std::vector<std::string> ListOf(HWND dialog) {
 // The settings file without the saver's section, which Save Selection owns.
 std::string Foreign(const std::string& data) {
     std::string out;
-    bool inside = false;
+    bool inside = false, seen = false;
     std::size_t start = 0;
     while (start < data.size()) {
         std::size_t nl = data.find('\n', start);
         std::size_t end = nl == std::string::npos ? data.size() : nl + 1;
         std::string line = data.substr(start, end - start);
         std::string t = line;
-        while (!t.empty() &&
-               (t.back() == '\n' || t.back() == '\r' || t.back() == ' ' || t.back() == '\t'))
-            t.pop_back();
+        if (start == 0 && t.rfind("\xEF\xBB\xBF", 0) == 0) t.erase(0, 3); // a byte-order mark
         std::size_t lead = t.find_first_not_of(" \t");
         if (lead != std::string::npos && t[lead] == '[') {
             std::string name = t.substr(lead + 1);
-            name = name.substr(0, name.find(']'));
-            inside = lstrcmpi(name.c_str(), "ScreenSaver.Bez") == 0;
+            if (name.find(']') != std::string::npos) {
+                name = name.substr(0, name.find(']'));
+            } else if (!name.empty() && name.back() == '\n') {
+                name.pop_back();
+                if (!name.empty() && name.back() == '\r') name.pop_back();
+            }
+            name.erase(0, std::min(name.find_first_not_of(" \t"), name.size()));
+            name.erase(name.find_last_not_of(" \t") + 1);
+            // Only the first section of the name is the saver's.
+            bool same = name.size() == 15 && lstrcmpi(name.c_str(), "ScreenSaver.Bez") == 0;
+            inside = same && !seen;
+            seen = seen || same;
         }
         if (!inside) out += line;
         start = end;

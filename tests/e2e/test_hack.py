@@ -184,7 +184,7 @@ class HackTest(unittest.TestCase):
         self.assertIsNone(hack.wait(1.0), "input ended dud-hack: " + hack.stderr())
 
     def test_its_own_window_is_titled_resizable_and_closes_with_0(self):
-        hack = self.run_hack()
+        hack = self.run_hack(*BOLD)
         window = self.x.wait_for_window(pid=hack.pid, timeout=5)
         self.assertEqual(self.x.window_name(window), "Tolvar Beziers")
         x, y, width, height = self.x.window_geometry(window)

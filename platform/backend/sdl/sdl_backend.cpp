@@ -73,6 +73,10 @@ class SdlBackend final : public Backend {
     int createWindow(const BackendWindowSpec& spec) override {
         SDL_Window* sw = makeNative(spec);
         if (!sw) return 0;
+        if (!connectionGuarded_) {
+            MakeConnectionLossFatalFor(sw);
+            connectionGuarded_ = true;
+        }
         int id = static_cast<int>(SDL_GetWindowID(sw));
         Win& win = windows_[id];
         win.window = sw;
@@ -205,6 +209,10 @@ class SdlBackend final : public Backend {
 
     bool pollEvent(BackendEvent* event) override {
         keepKeyboardGrab();
+        if (BackendEvent lost; checkShownWindows(&lost)) {
+            if (event) *event = lost;
+            return true;
+        }
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             BackendEvent out;
@@ -265,14 +273,18 @@ class SdlBackend final : public Backend {
         SDL_SetWindowKeyboardGrab(win->window, SDL_TRUE);
     }
 
-    // Another program destroyed or unmapped one of our shown windows (or a
-    // cover): a window of the same kind takes its place at once, shown,
+    // Only a shown full-screen window is put back: it is what covers the
+    // screen. A dialog that a window manager iconifies is left alone.
+    static bool guarded(const Win& win) { return win.shown && win.spec.fullscreen; }
+
+    // Another program destroyed or unmapped one of our shown full-screen
+    // windows (or a cover): a window of the same kind takes its place at once, shown,
     // raised and grabbed as before, and the core hears of it.
     bool takenAway(const SDL_SysWMmsg* msg, BackendEvent* out) {
         unsigned long native = NativeTakenAway(msg);
         if (!native) return false;
         for (auto& [id, win] : windows_) {
-            if (!win.shown) continue;
+            if (!guarded(win)) continue;
             bool cover = false;
             for (SDL_Window* c : win.covers.windows())
                 cover = cover || NativeId(c) == native;
@@ -287,6 +299,25 @@ class SdlBackend final : public Backend {
                 return false;
             }
             if (NativeWindowState(win.window) == NativeState::Viewable) return false;
+            replaceNative(id, win);
+            out->type = BackendEvent::Type::WindowLost;
+            out->window = id;
+            return true;
+        }
+        return false;
+    }
+
+    // The X events say at once when a window is taken away, but one taken
+    // while SDL waits inside a call of its own can go unseen: four times a
+    // second every shown window is looked at as well.
+    bool checkShownWindows(BackendEvent* out) {
+        std::uint32_t now = ticks();
+        if (now - lastShownCheck_ < 250) return false;
+        lastShownCheck_ = now;
+        for (auto& [id, win] : windows_) {
+            if (!guarded(win)) continue;
+            NativeState state = NativeWindowState(win.window);
+            if (state != NativeState::Gone && state != NativeState::Unmapped) continue;
             replaceNative(id, win);
             out->type = BackendEvent::Type::WindowLost;
             out->window = id;
@@ -444,7 +475,9 @@ class SdlBackend final : public Backend {
     std::map<int, Win> windows_;
     std::map<int, int> owner_; // SDL window id -> backend window id
     int grabbed_ = 0;
+    bool connectionGuarded_ = false;
     std::uint32_t lastGrabCheck_ = 0;
+    std::uint32_t lastShownCheck_ = 0;
 };
 
 } // namespace

@@ -27,6 +27,8 @@ int NoteXError(Display*, XErrorEvent*) {
     return 0;
 }
 
+void OnConnectionLostExit(Display*, void*);
+
 } // namespace
 
 X11Desktop::~X11Desktop() {
@@ -40,6 +42,7 @@ bool X11Desktop::open() {
     if (!driver || std::strcmp(driver, "x11") != 0) return false;
     display_ = XOpenDisplay(nullptr);
     if (!display_) return false;
+    XSetIOErrorExitHandler(display_, &OnConnectionLostExit, nullptr);
     root_ = DefaultRootWindow(display_);
     return true;
 }
@@ -160,11 +163,22 @@ void X11Desktop::releaseRootGrab() {
 
 namespace {
 
-int OnConnectionLost(Display*) {
+[[noreturn]] void EndForLostConnection() {
     static const char kLine[] = "dud: the connection to the display was lost\n";
     ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
     (void)written;
     _exit(kExitDisplayLost);
+}
+
+int OnConnectionLost(Display*) {
+    EndForLostConnection();
+}
+
+// Xlib calls a connection's exit handler, in place of exit(), when the
+// process-wide handler returns (one that another library put in ours'
+// place would).
+void OnConnectionLostExit(Display*, void*) {
+    EndForLostConnection();
 }
 
 bool X11Info(SDL_Window* window, SDL_SysWMinfo* info) {
@@ -176,6 +190,12 @@ bool X11Info(SDL_Window* window, SDL_SysWMinfo* info) {
 
 void MakeXConnectionLossFatal() {
     XSetIOErrorHandler(&OnConnectionLost);
+}
+
+void MakeConnectionLossFatalFor(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (X11Info(window, &info))
+        XSetIOErrorExitHandler(info.info.x11.display, &OnConnectionLostExit, nullptr);
 }
 
 unsigned long NativeId(SDL_Window* window) {

@@ -67,6 +67,9 @@ void MakeXErrorsNonFatal();
 // once with kExitDisplayLost: nothing may wait on the dead connection, and
 // no destructor may run the video library against it.
 void MakeXConnectionLossFatal();
+// The same for the video library's own connection, that of window, through
+// the connection's exit handler too.
+void MakeConnectionLossFatalFor(SDL_Window* window);
 
 // What became of an SDL window's X window: an SDL event carries each X event
 // when SDL_SYSWMEVENT is enabled.

@@ -30,8 +30,11 @@ namespace platform::profile {
 
 namespace {
 
-// Longer than the clock tick of any local file system's timestamps.
+// Longer than the clock tick of any local file system's timestamps; a file
+// whose times have no fraction of a second may live on one that keeps only
+// seconds (or two of them), and gets longer.
 constexpr long long kSettleNs = 100'000'000;
+constexpr long long kCoarseSettleNs = 2'100'000'000;
 
 struct Identity {
     dev_t dev;
@@ -90,7 +93,9 @@ std::shared_ptr<const ProfileIndex> CachedProfile(const std::string& path) {
     ++parses;
     auto index = std::make_shared<const ProfileIndex>(std::move(data));
     const long long now = Ns(Now());
-    const bool settled = now - Ns(id.mtime) > kSettleNs && now - Ns(id.ctime) > kSettleNs;
+    const long long settle =
+        id.mtime.tv_nsec == 0 || id.ctime.tv_nsec == 0 ? kCoarseSettleNs : kSettleNs;
+    const bool settled = now - Ns(id.mtime) > settle && now - Ns(id.ctime) > settle;
     if (!entry) {
         if (entries.size() >= kEntries) entries.erase(entries.begin());
         entries.push_back({path, id, settled, index});

@@ -117,6 +117,17 @@ TEST_F(ProfileCacheTest, ParseOfAJustChangedFileIsNotTrusted) {
     EXPECT_EQ(parsesFor(3), 3u);
     clockAfterChange(1000);
     EXPECT_EQ(parsesFor(3), 1u);
+
+    // Times in whole seconds: a file system that may keep no more than
+    // that, so a change within the next two seconds could hide.
+    struct stat st;
+    ASSERT_EQ(stat(iniPath().c_str(), &st), 0);
+    const timespec times[2] = {st.st_atim, {st.st_ctim.tv_sec + 10, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, iniPath().c_str(), times, 0), 0);
+    clockAfterChange(1000);
+    EXPECT_EQ(parsesFor(3), 3u);
+    clockAfterChange(3000);
+    EXPECT_EQ(parsesFor(3), 1u);
 }
 
 } // namespace

@@ -83,9 +83,10 @@ class CoverMask {
     // of one line, the lines of one curve): those only widen a pending span
     // of the row. A row keeps two pending spans, the wider first, since two
     // curves often cross one row; the bits take a span apart from both.
-    // Two pending spans a row pay for wide pens only, whose spans reach
-    // across words of bits (kTwo).
-    template <bool kTwo> __attribute__((always_inline)) void mark(int row, int left, int right) {
+    // Wide pens (kWide) keep two pending spans a row and the blocks' shared
+    // columns: their parts overlap a lot. Narrow pens gain little from
+    // either and do without.
+    template <bool kWide> __attribute__((always_inline)) void mark(int row, int left, int right) {
         const auto i = static_cast<std::size_t>(row - top_);
         Pending& p = pending_[i];
         Pending& q = second_[i];
@@ -96,7 +97,7 @@ class CoverMask {
             if (left >= p.left && right <= p.right) return;
             p.left = std::min(p.left, left);
             p.right = std::max(p.right, right);
-        } else if (!kTwo) {
+        } else if (!kWide) {
             if (right - left > p.right - p.left) {
                 markBits(row, p.left, p.right);
                 p = Pending{left, right};
@@ -137,14 +138,14 @@ class CoverMask {
                 std::swap(p, q);
             }
         }
-        if (!(p == old)) changed(i, old);
+        if (kWide && !(p == old)) changed(i, old);
     }
 
     // True when one of the row's pending spans already covers left..right.
-    template <bool kTwo> bool covers(int row, int left, int right) const {
+    template <bool kWide> bool covers(int row, int left, int right) const {
         const auto i = static_cast<std::size_t>(row - top_);
         const Pending& p = pending_[i];
-        if (!kTwo) return p.left <= left && p.right >= right;
+        if (!kWide) return p.left <= left && p.right >= right;
         const Pending& q = second_[i];
         return (p.left <= left && p.right >= right) || (q.left <= left && q.right >= right);
     }
@@ -523,7 +524,7 @@ struct PenShape {
 // A pen's pixels split into parts whose union is the same set: a disc at
 // every end point (once for the shared point of joined lines) and the band
 // between the discs of every line.
-template <bool kTwo> struct WidePainter {
+template <bool kWide> struct WidePainter {
     const PenShape& pen;
     const PixelClip& clip;
     CoverMask& mask;
@@ -533,7 +534,8 @@ template <bool kTwo> struct WidePainter {
         l = std::max<std::int64_t>(l, clip.left);
         r = std::min<std::int64_t>(r, clip.right - 1);
         if (l <= r)
-            mask.template mark<kTwo>(static_cast<int>(y), static_cast<int>(l), static_cast<int>(r));
+            mask.template mark<kWide>(static_cast<int>(y), static_cast<int>(l),
+                                      static_cast<int>(r));
     }
 
     // Calls row(y) for the rows top..bottom that the mask does not yet hold
@@ -544,6 +546,11 @@ template <bool kTwo> struct WidePainter {
                                                     RowFn&& row) {
         if (top > bottom) return;
         const int l = static_cast<int>(reachL), r = static_cast<int>(reachR);
+        if constexpr (!kWide) {
+            for (int y = static_cast<int>(top); y <= bottom; ++y)
+                if (!mask.template covers<kWide>(y, l, r)) row(y);
+            return;
+        }
         if (mask.blocksCover(static_cast<int>(top), static_cast<int>(bottom), l, r)) return;
         for (int y = static_cast<int>(top); y <= bottom;) {
             int next = 0;
@@ -553,7 +560,7 @@ template <bool kTwo> struct WidePainter {
             }
             const int end = static_cast<int>(std::min<std::int64_t>(bottom, next - 1));
             for (; y <= end; ++y)
-                if (!mask.template covers<kTwo>(y, l, r)) row(y);
+                if (!mask.template covers<kWide>(y, l, r)) row(y);
         }
     }
 
@@ -640,14 +647,15 @@ template <bool kTwo> struct WidePainter {
 
 namespace {
 
-template <bool kTwo>
+template <bool kWide>
 void MarkUnion(CoverMask& mask, const PixelClip& clip, const WideSegment* segments, int count,
                const PenShape& pen) {
-    WidePainter<kTwo> paint{pen, clip, mask};
+    WidePainter<kWide> paint{pen, clip, mask};
     // Runs of lines whose box (grown by the pen) the mask already holds are
     // skipped whole: first a long run (a turned copy of a curve or so), then
     // the joined lines of one curve within it.
     auto held = [&](int from, int to) {
+        if (!kWide) return false; // narrow pens keep no blocks
         std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
         for (int i = from; i < to; ++i) {
             const WideSegment& g = segments[i];

@@ -2,9 +2,10 @@
 // with the choice made once at load time.
 //
 // Frames are mostly runs of one index (the black background, a wide pen's
-// body): 32 source bytes, or else eight, that are all one index are written
-// as one colour, at the speed of a fill; other bytes are looked up two at a
-// time and stored as one 64-bit word.
+// body): 32 source bytes that are all one index are written as one colour,
+// at the speed of a fill; other bytes are looked up two at a time and stored
+// as one 64-bit word. (A test for runs of eight too cost more in mispredicted
+// branches on a frame of many curves than it saved.)
 #include "platform/backend/expand_indexed.h"
 
 #include <bit>
@@ -31,10 +32,6 @@ inline void FillEight(Pixel32 colour, std::uint8_t* out, int times) {
 
 // Eight pixels from the eight indices in s (lowest byte first).
 inline void ExpandEight(std::uint64_t s, const Pixel32* table, std::uint8_t* out) {
-    if (s == (s & 0xFF) * kEveryByte) {
-        FillEight(table[s & 0xFF], out, 1);
-        return;
-    }
     for (int k = 0; k < 8; k += 2) {
         const std::uint64_t pair = table[(s >> (8 * k)) & 0xFF].bits |
                                    static_cast<std::uint64_t>(table[(s >> (8 * k + 8)) & 0xFF].bits)

@@ -11,6 +11,7 @@
 #include "frame/frame_strings.h"
 #include "frame/saver_default_proc.h"
 #include "palette/palette_state.h"
+#include "platform/backend/expand_indexed.h"
 #include "platform/backend/headless.h"
 #include "platform/core/core_internal.h"
 #include "platform/core/window.h"
@@ -365,6 +366,57 @@ void BM_Present(benchmark::State& state) {
     SetSizeLabel(state);
 }
 
+// The peer of the conversion: the plainest look-up loop, built for
+// x86-64-v3 (the compiler vectorises it with gathers).
+__attribute__((target("arch=x86-64-v3"))) void PlainLookup(const std::uint8_t* src, std::size_t n,
+                                                           const std::uint32_t* table,
+                                                           std::uint32_t* dst) {
+    for (std::size_t i = 0; i < n; ++i)
+        dst[i] = table[src[i]];
+}
+
+// Indices of a saver frame at default settings, or random bytes (the worst
+// case: no runs).
+std::vector<std::uint8_t> ConversionSource(int w, int h, bool noise) {
+    if (noise) {
+        std::vector<std::uint8_t> v(static_cast<std::size_t>(w) * h);
+        std::uint32_t x = 12345;
+        for (auto& b : v) {
+            x = x * 1103515245u + 12345u;
+            b = static_cast<std::uint8_t>(x >> 16);
+        }
+        return v;
+    }
+    Saver saver(w, h, kDefault, false);
+    for (int i = 0; i < 120; ++i)
+        saver.Tick();
+    return saver.surface->pixels();
+}
+
+void BM_Conversion(benchmark::State& state, bool noise, bool plain) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    const std::vector<std::uint8_t> src = ConversionSource(w, h, noise);
+    std::uint32_t table[256];
+    platform::Pixel32 pixels[256];
+    for (int i = 0; i < 256; ++i) {
+        table[i] = 0x00010203u * static_cast<std::uint32_t>(i);
+        pixels[i].bits = table[i];
+    }
+    std::vector<std::uint32_t> dst(src.size());
+    for (auto _ : state) {
+        if (plain)
+            PlainLookup(src.data(), src.size(), table, dst.data());
+        else
+            platform::ExpandIndexed(src.data(), w, w, h, pixels, dst.data(), w * 4);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_pixel"] = benchmark::Counter(
+        static_cast<double>(src.size()) * static_cast<double>(state.iterations()) * 1e-9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    SetSizeLabel(state);
+}
+
 void BM_Memcpy32(benchmark::State& state) {
     const std::size_t n = static_cast<std::size_t>(state.range(0)) * state.range(1);
     std::vector<std::uint32_t> from(n, 0x00123456u), to(n);
@@ -420,4 +472,20 @@ BENCHMARK_CAPTURE(BM_HeavyFrameCairo, stroke_per_polyline, false)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK(BM_Present)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK_CAPTURE(BM_Conversion, saver_frame, false, false)
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.2);
+BENCHMARK_CAPTURE(BM_Conversion, saver_frame_plain_v3_loop, false, true)
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.2);
+BENCHMARK_CAPTURE(BM_Conversion, noise, true, false)
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.2);
+BENCHMARK_CAPTURE(BM_Conversion, noise_plain_v3_loop, true, true)
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.2);
 BENCHMARK(BM_Memcpy32)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->MinTime(0.2);

@@ -98,6 +98,23 @@ class HostileTest(unittest.TestCase):
                 self.x.key("Return")
                 self.assert_ends_cleanly(saver, "the password after %s" % action, within=5)
 
+    def test_a_protected_saver_outlasts_a_program_that_keeps_taking_it_away(self):
+        # Each new window is closed or unmapped as soon as it shows, twenty
+        # times; once that stops the cover and both grabs are back.
+        self.protect(True)
+        saver, _ = self.start_saver()
+        for i in range(20):
+            for window in self.x.search(pid=saver.pid):
+                self.x.xdotool("windowunmap" if i % 3 == 0 else "windowclose", str(window),
+                               check=False)
+            time.sleep(0.1)
+        back = lambda: (self.x.grabs() == (True, True) and self.covered()
+                        and self.x.search(pid=saver.pid) != [])
+        self.assertTrue(self.x.wait_until(back, timeout=2.0), "the cover did not come back")
+        self.assertTrue(saver.alive(), saver.stderr())
+        saver.terminate()
+        self.assert_ends_cleanly(saver, "SIGTERM")
+
     def test_an_unprotected_saver_taken_off_the_screen_ends_and_frees_its_lock(self):
         self.protect(False)
         for action in ("windowclose", "windowunmap"):

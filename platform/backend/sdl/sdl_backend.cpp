@@ -175,11 +175,14 @@ class SdlBackend final : public Backend {
         // The grab taken before the screen was covered passes to the window.
         if (grab) x11_.releaseRootGrab();
         SDL_SetWindowKeyboardGrab(win->window, grab ? SDL_TRUE : SDL_FALSE);
-        SDL_SetWindowMouseGrab(win->window, grab ? SDL_TRUE : SDL_FALSE);
-        if (grab)
+        if (grab) {
             grabbed_ = window;
-        else if (grabbed_ == window)
-            grabbed_ = 0;
+            pointerGrabStale_ = true;
+            keepPointerGrab();
+        } else {
+            UngrabPointerOf(win->window);
+            if (grabbed_ == window) grabbed_ = 0;
+        }
     }
 
     void present(int window, const std::uint8_t* pixels, int width, int height, int pitch,
@@ -209,6 +212,7 @@ class SdlBackend final : public Backend {
 
     bool pollEvent(BackendEvent* event) override {
         keepKeyboardGrab();
+        keepPointerGrab();
         if (BackendEvent lost; checkShownWindows(&lost)) {
             if (event) *event = lost;
             return true;
@@ -271,6 +275,20 @@ class SdlBackend final : public Backend {
         if (!win || !x11_.keyboardFree()) return;
         SDL_SetWindowKeyboardGrab(win->window, SDL_FALSE);
         SDL_SetWindowKeyboardGrab(win->window, SDL_TRUE);
+        pointerGrabStale_ = true;
+    }
+
+    // The library lets go of the pointer whenever it updates its grabs (each
+    // change of focus, each keyboard grab): taken again after those, and
+    // twice a second besides.
+    void keepPointerGrab() {
+        if (!grabbed_) return;
+        std::uint32_t now = ticks();
+        if (!pointerGrabStale_ && now - lastPointerGrab_ < 500) return;
+        Win* win = find(grabbed_);
+        if (!win || !win->shown) return;
+        pointerGrabStale_ = !GrabPointerFor(win->window);
+        lastPointerGrab_ = now;
     }
 
     // Only a shown full-screen window is put back: it is what covers the
@@ -341,7 +359,7 @@ class SdlBackend final : public Backend {
         SDL_SetWindowInputFocus(fresh);
         if (grabbed_ == id) {
             SDL_SetWindowKeyboardGrab(fresh, SDL_TRUE);
-            SDL_SetWindowMouseGrab(fresh, SDL_TRUE);
+            pointerGrabStale_ = true;
             lastGrabCheck_ = ticks() - 500; // and check it at the next look
         }
     }
@@ -436,6 +454,7 @@ class SdlBackend final : public Backend {
             return true;
         }
         case SDL_WINDOWEVENT: {
+            pointerGrabStale_ = true;
             SDL_Window* sw = SDL_GetWindowFromID(e.window.windowID);
             bool cover = sw && isCover(sw);
             out->window = ownerOf(e.window.windowID);
@@ -478,6 +497,8 @@ class SdlBackend final : public Backend {
     bool connectionGuarded_ = false;
     std::uint32_t lastGrabCheck_ = 0;
     std::uint32_t lastShownCheck_ = 0;
+    std::uint32_t lastPointerGrab_ = 0;
+    bool pointerGrabStale_ = false;
 };
 
 } // namespace

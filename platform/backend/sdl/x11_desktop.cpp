@@ -221,6 +221,21 @@ unsigned long NativeTakenAway(const SDL_SysWMmsg* msg) {
     return 0;
 }
 
+bool GrabPointerFor(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return false;
+    constexpr unsigned kMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    return XGrabPointer(info.info.x11.display, info.info.x11.window, True, kMask, GrabModeAsync,
+                        GrabModeAsync, info.info.x11.window, None, CurrentTime) == GrabSuccess;
+}
+
+void UngrabPointerOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return;
+    XUngrabPointer(info.info.x11.display, CurrentTime);
+    XFlush(info.info.x11.display);
+}
+
 void BeforeHidingNative(SDL_Window* window) {
     if (NativeWindowState(window) != NativeState::Gone) return;
     SDL_SysWMinfo info;

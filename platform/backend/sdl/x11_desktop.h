@@ -81,6 +81,14 @@ unsigned long NativeTakenAway(const SDL_SysWMmsg* msg);
 // The X window of an SDL window, 0 when not on X11.
 unsigned long NativeId(SDL_Window* window);
 
+// Grabs the pointer for window on the video library's own connection, so
+// that its events keep reaching the library: one try, true when held. The
+// library's own pointer grab tries for 5 s inside its event pump when the
+// window is not viewable, which another program can arrange; so it is not
+// used, and this one is taken again after each change of focus.
+bool GrabPointerFor(SDL_Window* window);
+void UngrabPointerOf(SDL_Window* window);
+
 // To call before SDL hides or destroys a window. SDL then waits for the
 // unmap it asks for; an X window that another client destroyed never sends
 // one, so for such a window an unmap event is put at the head of SDL's

@@ -1,5 +1,6 @@
-// Implements: ExpandIndexed, built twice (for x86-64-v3 and for any x86-64)
-// with the choice made once at load time.
+// Implements: ExpandIndexed, with AVX-512 where the processor has it, else
+// a loop built twice (for x86-64-v3 and for any x86-64); the choice is made
+// once.
 //
 // Frames are mostly runs of one index (the black background, a wide pen's
 // body): 32 source bytes that are all one index are written as one colour,
@@ -11,6 +12,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace platform {
 namespace {
@@ -45,8 +50,8 @@ inline void ExpandEight(std::uint64_t s, const Pixel32* table, std::uint8_t* out
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
-void ExpandIndexed(const std::uint8_t* src, int srcPitch, int width, int height,
-                   const Pixel32* table, void* dst, int dstPitch) {
+void ExpandIndexedPortable(const std::uint8_t* src, int srcPitch, int width, int height,
+                           const Pixel32* table, void* dst, int dstPitch) {
     auto* out = static_cast<std::uint8_t*>(dst);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
@@ -74,5 +79,67 @@ void ExpandIndexed(const std::uint8_t* src, int srcPitch, int width, int height,
             std::memcpy(row + static_cast<std::ptrdiff_t>(x) * 4, &table[in[x]].bits, 4);
     }
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+// With AVX-512 the whole table (1 KiB) sits in sixteen registers: eight
+// two-register permutes look up 16 indices in each 32-entry part, and bits
+// 5 to 7 of the index pick the part. No loads but the source's.
+__attribute__((target("avx512f"))) void ExpandWide(const std::uint8_t* src, int srcPitch, int width,
+                                                   int height, const Pixel32* table, void* dst,
+                                                   int dstPitch) {
+    __m512i t[16];
+    for (int k = 0; k < 16; ++k)
+        t[k] = _mm512_loadu_si512(static_cast<const void*>(table + 16 * k));
+    const __m512i bit5 = _mm512_set1_epi32(32), bit6 = _mm512_set1_epi32(64),
+                  bit7 = _mm512_set1_epi32(128);
+    auto* out = static_cast<std::uint8_t*>(dst);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
+        std::uint8_t* row = out + static_cast<std::ptrdiff_t>(y) * dstPitch;
+        int x = 0;
+        for (; x + 16 <= width; x += 16) {
+            const __m512i idx = _mm512_maskz_cvtepu8_epi32(
+                0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)));
+            __m512i part[8];
+            for (int k = 0; k < 8; ++k)
+                part[k] = _mm512_permutex2var_epi32(t[2 * k], idx, t[2 * k + 1]);
+            const __mmask16 m5 = _mm512_test_epi32_mask(idx, bit5);
+            const __mmask16 m6 = _mm512_test_epi32_mask(idx, bit6);
+            const __mmask16 m7 = _mm512_test_epi32_mask(idx, bit7);
+            const __m512i a = _mm512_mask_blend_epi32(m5, part[0], part[1]);
+            const __m512i b = _mm512_mask_blend_epi32(m5, part[2], part[3]);
+            const __m512i c = _mm512_mask_blend_epi32(m5, part[4], part[5]);
+            const __m512i d = _mm512_mask_blend_epi32(m5, part[6], part[7]);
+            const __m512i v = _mm512_mask_blend_epi32(m7, _mm512_mask_blend_epi32(m6, a, b),
+                                                      _mm512_mask_blend_epi32(m6, c, d));
+            _mm512_storeu_si512(static_cast<void*>(row + static_cast<std::ptrdiff_t>(x) * 4), v);
+        }
+        for (; x < width; ++x)
+            std::memcpy(row + static_cast<std::ptrdiff_t>(x) * 4, &table[in[x]].bits, 4);
+    }
+}
+
+using ExpandFn = void (*)(const std::uint8_t*, int, int, int, const Pixel32*, void*, int);
+
+ExpandFn ChooseExpand() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") ? ExpandWide : ExpandIndexedPortable;
+}
+
+} // namespace
+
+void ExpandIndexed(const std::uint8_t* src, int srcPitch, int width, int height,
+                   const Pixel32* table, void* dst, int dstPitch) {
+    static const ExpandFn expand = ChooseExpand();
+    expand(src, srcPitch, width, height, table, dst, dstPitch);
+}
+#else
+void ExpandIndexed(const std::uint8_t* src, int srcPitch, int width, int height,
+                   const Pixel32* table, void* dst, int dstPitch) {
+    ExpandIndexedPortable(src, srcPitch, width, height, table, dst, dstPitch);
+}
+#endif
 
 } // namespace platform

@@ -18,5 +18,9 @@ static_assert(sizeof(Pixel32) == 4);
 // The destination need not be aligned for Pixel32.
 void ExpandIndexed(const std::uint8_t* src, int srcPitch, int width, int height,
                    const Pixel32* table, void* dst, int dstPitch);
+// The same without AVX-512, which ExpandIndexed uses on processors that lack
+// it; named so that tests check both on any machine.
+void ExpandIndexedPortable(const std::uint8_t* src, int srcPitch, int width, int height,
+                           const Pixel32* table, void* dst, int dstPitch);
 
 } // namespace platform

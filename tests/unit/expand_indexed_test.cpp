@@ -1,6 +1,7 @@
 // The index-to-pixel loop that every present path shares: each source byte
 // becomes its table entry, and nothing outside width x height is written,
-// whatever the pitches, widths and alignment of the destination.
+// whatever the pitches, widths and alignment of the destination. Both ways
+// (the one this processor takes and the one without AVX-512) are checked.
 #include "platform/backend/expand_indexed.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,10 @@
 namespace {
 
 using platform::ExpandIndexed;
+using platform::ExpandIndexedPortable;
+
+using ExpandFn = void (*)(const std::uint8_t*, int, int, int, const platform::Pixel32*, void*, int);
+constexpr ExpandFn kWays[] = {ExpandIndexed, ExpandIndexedPortable};
 using platform::Pixel32;
 
 struct Shape {
@@ -41,24 +46,26 @@ TEST_P(ExpandIndexedTest, EveryIndexBecomesItsEntryAndPaddingIsLeftAlone) {
     for (std::size_t i = 0; i < src.size(); ++i)
         src[i] = static_cast<std::uint8_t>(i * 37 + 11);
     constexpr std::uint8_t kGuard = 0xA5;
-    std::vector<std::uint8_t> dst(static_cast<std::size_t>(s.dstPitch) * s.height + s.dstOffset + 8,
-                                  kGuard);
-    ExpandIndexed(src.data(), s.srcPitch, s.width, s.height, table, dst.data() + s.dstOffset,
-                  s.dstPitch);
-    for (int y = 0; y < s.height; ++y) {
-        const std::uint8_t* row =
-            dst.data() + s.dstOffset + static_cast<std::size_t>(y) * s.dstPitch;
-        for (int x = 0; x < s.width; ++x) {
-            std::uint32_t got;
-            std::memcpy(&got, row + x * 4, 4);
-            ASSERT_EQ(got, table[src[static_cast<std::size_t>(y) * s.srcPitch + x]].bits)
-                << "at " << x << "," << y;
+    for (ExpandFn expand : kWays) {
+        std::vector<std::uint8_t> dst(
+            static_cast<std::size_t>(s.dstPitch) * s.height + s.dstOffset + 8, kGuard);
+        expand(src.data(), s.srcPitch, s.width, s.height, table, dst.data() + s.dstOffset,
+               s.dstPitch);
+        for (int y = 0; y < s.height; ++y) {
+            const std::uint8_t* row =
+                dst.data() + s.dstOffset + static_cast<std::size_t>(y) * s.dstPitch;
+            for (int x = 0; x < s.width; ++x) {
+                std::uint32_t got;
+                std::memcpy(&got, row + x * 4, 4);
+                ASSERT_EQ(got, table[src[static_cast<std::size_t>(y) * s.srcPitch + x]].bits)
+                    << "at " << x << "," << y;
+            }
+            for (int b = s.width * 4; b < s.dstPitch; ++b)
+                ASSERT_EQ(row[b], kGuard) << "row " << y << " padding byte " << b;
         }
-        for (int b = s.width * 4; b < s.dstPitch; ++b)
-            ASSERT_EQ(row[b], kGuard) << "row " << y << " padding byte " << b;
+        for (int b = 0; b < s.dstOffset; ++b)
+            ASSERT_EQ(dst[b], kGuard);
     }
-    for (int b = 0; b < s.dstOffset; ++b)
-        ASSERT_EQ(dst[b], kGuard);
 }
 
 // Odd widths and unaligned rows are where a wider loop's head and tail go
@@ -77,16 +84,17 @@ TEST(ExpandIndexed, RunsOfOneIndexEndExactlyWhereTheyEnd) {
     for (int i = 0; i < 256; ++i)
         table[i].bits = 0x00F00000u + static_cast<unsigned>(i);
     constexpr int kWidth = 101;
-    for (int odd : {-1, 0, 7, 8, 31, 32, 33, 63, 64, 95, 96, 100}) {
-        std::vector<std::uint8_t> src(kWidth, 5);
-        if (odd >= 0) src[static_cast<std::size_t>(odd)] = 6;
-        std::vector<std::uint32_t> dst(kWidth + 1, 0xDEADBEEFu);
-        ExpandIndexed(src.data(), kWidth, kWidth, 1, table, dst.data(), kWidth * 4);
-        for (int x = 0; x < kWidth; ++x)
-            ASSERT_EQ(dst[static_cast<std::size_t>(x)], x == odd ? 0x00F00006u : 0x00F00005u)
-                << "odd byte at " << odd << ", pixel " << x;
-        EXPECT_EQ(dst[kWidth], 0xDEADBEEFu) << "nothing past the row";
-    }
+    for (ExpandFn expand : kWays)
+        for (int odd : {-1, 0, 7, 8, 31, 32, 33, 63, 64, 95, 96, 100}) {
+            std::vector<std::uint8_t> src(kWidth, 5);
+            if (odd >= 0) src[static_cast<std::size_t>(odd)] = 6;
+            std::vector<std::uint32_t> dst(kWidth + 1, 0xDEADBEEFu);
+            expand(src.data(), kWidth, kWidth, 1, table, dst.data(), kWidth * 4);
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(dst[static_cast<std::size_t>(x)], x == odd ? 0x00F00006u : 0x00F00005u)
+                    << "odd byte at " << odd << ", pixel " << x;
+            EXPECT_EQ(dst[kWidth], 0xDEADBEEFu) << "nothing past the row";
+        }
 }
 
 } // namespace

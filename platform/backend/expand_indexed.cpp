@@ -85,37 +85,56 @@ namespace {
 
 // With AVX-512 the whole table (1 KiB) sits in sixteen registers: eight
 // two-register permutes look up 16 indices in each 32-entry part, and bits
-// 5 to 7 of the index pick the part. No loads but the source's.
-__attribute__((target("avx512f"))) void ExpandWide(const std::uint8_t* src, int srcPitch, int width,
-                                                   int height, const Pixel32* table, void* dst,
-                                                   int dstPitch) {
+// 5 to 7 of the index pick the part. No loads but the source's; 64 bytes of
+// one index are written as a fill.
+// Sixteen pixels from sixteen indices, the table in t[0..15].
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void
+Sixteen(const __m512i* t, const std::uint8_t* in, std::uint8_t* out) {
+    const __m512i idx =
+        _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+    __m512i part[8];
+    for (int k = 0; k < 8; ++k)
+        part[k] = _mm512_permutex2var_epi32(t[2 * k], idx, t[2 * k + 1]);
+    const __mmask16 m5 = _mm512_test_epi32_mask(idx, _mm512_set1_epi32(32));
+    const __mmask16 m6 = _mm512_test_epi32_mask(idx, _mm512_set1_epi32(64));
+    const __mmask16 m7 = _mm512_test_epi32_mask(idx, _mm512_set1_epi32(128));
+    const __m512i a = _mm512_mask_blend_epi32(m5, part[0], part[1]);
+    const __m512i b = _mm512_mask_blend_epi32(m5, part[2], part[3]);
+    const __m512i c = _mm512_mask_blend_epi32(m5, part[4], part[5]);
+    const __m512i d = _mm512_mask_blend_epi32(m5, part[6], part[7]);
+    const __m512i v = _mm512_mask_blend_epi32(m7, _mm512_mask_blend_epi32(m6, a, b),
+                                              _mm512_mask_blend_epi32(m6, c, d));
+    _mm512_storeu_si512(static_cast<void*>(out), v);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void ExpandWide(const std::uint8_t* src, int srcPitch,
+                                                            int width, int height,
+                                                            const Pixel32* table, void* dst,
+                                                            int dstPitch) {
     __m512i t[16];
     for (int k = 0; k < 16; ++k)
         t[k] = _mm512_loadu_si512(static_cast<const void*>(table + 16 * k));
-    const __m512i bit5 = _mm512_set1_epi32(32), bit6 = _mm512_set1_epi32(64),
-                  bit7 = _mm512_set1_epi32(128);
     auto* out = static_cast<std::uint8_t*>(dst);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
         std::uint8_t* row = out + static_cast<std::ptrdiff_t>(y) * dstPitch;
         int x = 0;
-        for (; x + 16 <= width; x += 16) {
-            const __m512i idx = _mm512_maskz_cvtepu8_epi32(
-                0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)));
-            __m512i part[8];
-            for (int k = 0; k < 8; ++k)
-                part[k] = _mm512_permutex2var_epi32(t[2 * k], idx, t[2 * k + 1]);
-            const __mmask16 m5 = _mm512_test_epi32_mask(idx, bit5);
-            const __mmask16 m6 = _mm512_test_epi32_mask(idx, bit6);
-            const __mmask16 m7 = _mm512_test_epi32_mask(idx, bit7);
-            const __m512i a = _mm512_mask_blend_epi32(m5, part[0], part[1]);
-            const __m512i b = _mm512_mask_blend_epi32(m5, part[2], part[3]);
-            const __m512i c = _mm512_mask_blend_epi32(m5, part[4], part[5]);
-            const __m512i d = _mm512_mask_blend_epi32(m5, part[6], part[7]);
-            const __m512i v = _mm512_mask_blend_epi32(m7, _mm512_mask_blend_epi32(m6, a, b),
-                                                      _mm512_mask_blend_epi32(m6, c, d));
-            _mm512_storeu_si512(static_cast<void*>(row + static_cast<std::ptrdiff_t>(x) * 4), v);
+        for (; x + 64 <= width; x += 64) {
+            // 64 bytes of one index (the background, a wide pen) are a fill.
+            const __m512i bytes = _mm512_loadu_si512(static_cast<const void*>(in + x));
+            if (_mm512_cmpneq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(in[x]))) == 0) {
+                const __m512i colour = _mm512_set1_epi32(static_cast<int>(table[in[x]].bits));
+                for (int k = 0; k < 4; ++k)
+                    _mm512_storeu_si512(
+                        static_cast<void*>(row + static_cast<std::ptrdiff_t>(x + 16 * k) * 4),
+                        colour);
+                continue;
+            }
+            for (int k = 0; k < 4; ++k)
+                Sixteen(t, in + x + 16 * k, row + static_cast<std::ptrdiff_t>(x + 16 * k) * 4);
         }
+        for (; x + 16 <= width; x += 16)
+            Sixteen(t, in + x, row + static_cast<std::ptrdiff_t>(x) * 4);
         for (; x < width; ++x)
             std::memcpy(row + static_cast<std::ptrdiff_t>(x) * 4, &table[in[x]].bits, 4);
     }
@@ -125,7 +144,9 @@ using ExpandFn = void (*)(const std::uint8_t*, int, int, int, const Pixel32*, vo
 
 ExpandFn ChooseExpand() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") ? ExpandWide : ExpandIndexedPortable;
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+               ? ExpandWide
+               : ExpandIndexedPortable;
 }
 
 } // namespace

@@ -56,6 +56,9 @@ XServer(width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR)
         expressions as xdotool takes them).
     wait_for_window(name=None, class_name=None, pid=None, timeout=5.0) -> id
         Waits until search() finds a window; raises TimeoutError.
+    wait_saver_ready(saver, timeout=30.0) -> id: waits until the saver's
+        window is up, the pointer hidden, both grabs held and a frame drawn
+        since, so that input sent next reaches it; raises TimeoutError.
     window_geometry(window) -> (x, y, width, height)
     window_name(window) -> str
     focused_window() -> id or None: the window with the keyboard focus.
@@ -633,12 +636,12 @@ class XServer:
 
     def mousemove(self, x, y):
         self.xdotool("mousemove", x, y)
-        wait_until(lambda: self.mouse_location() == (x, y), timeout=2)
+        wait_until(lambda: self.mouse_location() == (x, y), timeout=10)
 
     def mousemove_relative(self, dx, dy):
         x, y = self.mouse_location()
         self.xdotool("mousemove_relative", "--", dx, dy)
-        wait_until(lambda: self.mouse_location() == (x + dx, y + dy), timeout=2)
+        wait_until(lambda: self.mouse_location() == (x + dx, y + dy), timeout=10)
 
     def click(self, button=1):
         self.xdotool("click", button)
@@ -677,6 +680,27 @@ class XServer:
             raise TimeoutError("no window (name=%r class=%r pid=%r) within %.1f s"
                                % (name, class_name, pid, timeout))
         return found[0]
+
+    def wait_saver_ready(self, saver, timeout=30.0):
+        """Waits until a saver started by run_dud has its window up, has
+        hidden the pointer (done as it first sees the pointer, which it
+        records then), holds keyboard and pointer, and has drawn since: input
+        sent after that reaches it and is measured from the resting pointer.
+        Returns the window; raises TimeoutError naming the step missed."""
+        deadline = time.monotonic() + timeout
+        window = self.wait_for_window(pid=saver.pid, timeout=timeout)
+        steps = [
+            ("the pointer hidden", lambda: not self.cursor_visible()),
+            ("keyboard and pointer grabbed", lambda: self.grabs() == (True, True)),
+        ]
+        for what, done in steps:
+            if not wait_until(done, max(0.0, deadline - time.monotonic())):
+                raise TimeoutError("saver not ready within %.1f s: %s is missing"
+                                   % (timeout, what))
+        first = self._dump()
+        if not wait_until(lambda: self._dump() != first, max(0.0, deadline - time.monotonic())):
+            raise TimeoutError("saver not ready within %.1f s: it draws nothing" % timeout)
+        return window
 
     def window_geometry(self, window):
         out = self.xdotool("getwindowgeometry", "--shell", window)
@@ -727,6 +751,12 @@ class XServer:
         self._lib().release_keyboard()
 
     # ---- pixels ----
+    def _dump(self):
+        """The screen's pixels as raw bytes, cheap to compare."""
+        self.xdotool("getmouselocation")  # flushes what the server has pending
+        with open(os.path.join(self._fbdir, "Xvfb_screen0"), "rb") as f:
+            return f.read()
+
     def screenshot(self, source="auto"):
         if source == "auto":
             source = "xwd" if have_tools("xwd") else "framebuffer"

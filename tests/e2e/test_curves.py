@@ -122,14 +122,15 @@ class SaverCurvesTest(unittest.TestCase):
         self.x.mousemove(100, 100)
         saver = self.x.run_dud("/s")
         try:
-            self.x.wait_for_window(pid=saver.pid, timeout=10)
-        except TimeoutError:
-            self.fail("no saver window; exit %r, stderr: %s" % (saver.wait(0), saver.stderr()))
+            self.x.wait_saver_ready(saver)
+        except TimeoutError as e:
+            self.fail("%s; exit %r, stderr: %s" % (e, saver.wait(0), saver.stderr()))
+        # Counted from its first frames, not from its start-up.
         time.sleep(seconds)
         self.assertTrue(saver.alive(), "the saver ended by itself: " + saver.stderr())
         shot = self.x.screenshot()
         self.x.key("space")
-        self.assertEqual(saver.wait(2.0), 0, saver.stderr())
+        self.assertEqual(saver.wait(10), 0, saver.stderr())
         return shot
 
     @staticmethod

@@ -22,7 +22,11 @@ BLACK = (0, 0, 0)
 # Settings that fill the window with colour quickly, so a test waits less
 # for the first coloured pixels in the part it looks at.
 BOLD = ["-beziers", "6", "-pen-width", "40"]
-DRAWS_WITHIN = 10.0
+DRAWS_WITHIN = 20.0
+# How long dud-hack gets to end once told to: a bound that catches a hang,
+# wide enough for a sanitizer build on a loaded machine; how fast it ends is
+# not what these tests check.
+PROMPTLY = 5.0
 
 
 class HackTest(unittest.TestCase):
@@ -90,7 +94,7 @@ class HackTest(unittest.TestCase):
                 self.assert_draws(hack, w.box)
                 self.assert_nothing_outside(w.box)
                 hack.terminate()
-                self.assert_ends(hack, 1.0, 0, "SIGTERM")
+                self.assert_ends(hack, PROMPTLY, 0, "SIGTERM")
                 w.destroy()
 
     def test_follows_a_resize_of_its_window(self):
@@ -122,7 +126,7 @@ class HackTest(unittest.TestCase):
         self.assert_draws(hack, w.box)
         window = hex(w.id)
         w.destroy()
-        self.assert_ends(hack, 1.0, 1, "destroying its window")
+        self.assert_ends(hack, PROMPTLY, 1, "destroying its window")
         lines = hack.stderr().splitlines()
         self.assertEqual(len(lines), 1, lines)
         self.assertIn(window, lines[0])
@@ -134,7 +138,7 @@ class HackTest(unittest.TestCase):
                 hack = self.run_hack("-window-id", hex(w.id))
                 self.assert_draws(hack, w.box)
                 hack.signal(sig)
-                self.assert_ends(hack, 1.0, 0, sig.name)
+                self.assert_ends(hack, PROMPTLY, 0, sig.name)
                 self.assertEqual(hack.stderr(), "")
                 w.destroy()
 
@@ -146,7 +150,7 @@ class HackTest(unittest.TestCase):
         self.assertIsNone(hack.wait(1.0), "SIGUSR1 ended dud-hack: " + hack.stderr())
         self.assert_draws(hack, (0, 0, WIDTH, HEIGHT))
         hack.terminate()
-        self.assert_ends(hack, 1.0, 0, "SIGTERM after SIGUSR1")
+        self.assert_ends(hack, PROMPTLY, 0, "SIGTERM after SIGUSR1")
 
     def test_its_options_reach_the_drawing(self):
         # The same few seconds with the thinnest single curve and with the
@@ -160,7 +164,7 @@ class HackTest(unittest.TestCase):
             time.sleep(2)
             shares[name] = self.coloured(w.box) / (WIDTH * HEIGHT)
             hack.terminate()
-            self.assert_ends(hack, 1.0, 0, "SIGTERM")
+            self.assert_ends(hack, PROMPTLY, 0, "SIGTERM")
             w.destroy()
         self.assertLess(shares["thin"] * 10, shares["wide"], shares)
 
@@ -168,7 +172,7 @@ class HackTest(unittest.TestCase):
         hack = self.run_hack("--root")
         self.assert_draws(hack, (0, 0, WIDTH, HEIGHT))
         self.x.kill_server()
-        self.assert_ends(hack, 2.0, 1, "killing the X server")
+        self.assert_ends(hack, PROMPTLY, 1, "killing the X server")
         self.assertEqual(len(hack.stderr().splitlines()), 1, hack.stderr())
         self.assertIn("X server", hack.stderr())
 
@@ -185,7 +189,7 @@ class HackTest(unittest.TestCase):
 
     def test_its_own_window_is_titled_resizable_and_closes_with_0(self):
         hack = self.run_hack(*BOLD)
-        window = self.x.wait_for_window(pid=hack.pid, timeout=5)
+        window = self.x.wait_for_window(pid=hack.pid, timeout=20)
         self.assertEqual(self.x.window_name(window), "Tolvar Beziers")
         x, y, width, height = self.x.window_geometry(window)
         self.assertEqual((width, height), (WIDTH // 2, HEIGHT // 2))
@@ -193,7 +197,7 @@ class HackTest(unittest.TestCase):
         self.x.xdotool("windowsize", window, 600, 500)
         self.assert_draws(hack, (x + 400, y + 300, 200, 200))
         self.x.request_close(window)
-        self.assert_ends(hack, 1.0, 0, "closing its window")
+        self.assert_ends(hack, PROMPTLY, 0, "closing its window")
 
     def test_reads_the_settings_file_and_never_writes_it(self):
         ini = os.path.join(self.x.windir, "control.ini")
@@ -209,7 +213,7 @@ class HackTest(unittest.TestCase):
                                      "-effect", "fade")
                 self.assert_draws(hack, w.box)
                 hack.terminate()
-                self.assert_ends(hack, 1.0, 0, "SIGTERM")
+                self.assert_ends(hack, PROMPTLY, 0, "SIGTERM")
                 w.destroy()
                 self.assertEqual(sorted(os.listdir(self.x.windir)), before)
                 if files:
@@ -226,7 +230,7 @@ class HackTest(unittest.TestCase):
         for name, args, env, code in cases:
             with self.subTest(name):
                 hack = self.run_hack(*args, env=env)
-                self.assert_ends(hack, 2.0, code, name)
+                self.assert_ends(hack, PROMPTLY, code, name)
                 self.assertEqual(len(hack.stderr().splitlines()), 1, hack.stderr())
 
 

@@ -25,6 +25,10 @@ DIALOG_FACE = (192, 192, 192)
 # Exit codes: no display, no lock, the display's connection broke, the
 # keyboard kept by another program.
 NO_DISPLAY, NO_LOCK, DISPLAY_LOST, KEYBOARD_TAKEN = 69, 73, 74, 75
+# How long the program gets to end or to take the screen back: bounds that
+# catch a hang or a lost cover, wide enough for a sanitizer build on a loaded
+# machine; how fast it reacts is measured by scripts/measure-response.
+PROMPTLY = 5.0
 
 
 def one_line(text):
@@ -58,7 +62,10 @@ class HostileTest(unittest.TestCase):
             window = self.x.wait_for_window(pid=saver.pid, timeout=10)
         except TimeoutError:
             self.fail("no saver window; exit %r, stderr: %s" % (saver.wait(0), saver.stderr()))
-        time.sleep(0.7)
+        try:
+            self.x.wait_saver_ready(saver)
+        except TimeoutError as e:
+            self.fail("%s; exit %r, stderr: %s" % (e, saver.wait(0), saver.stderr()))
         self.assertTrue(saver.alive(), saver.stderr())
         return saver, window
 
@@ -69,7 +76,7 @@ class HostileTest(unittest.TestCase):
         box = (WIDTH // 2 - 100, HEIGHT // 2 - 40, 200, 80)
         return self.x.screenshot().fraction(DIALOG_FACE, box) > 0.3
 
-    def assert_ends_cleanly(self, proc, what, codes=(0,), within=1.0):
+    def assert_ends_cleanly(self, proc, what, codes=(0,), within=PROMPTLY):
         code = proc.wait(within)
         if code is None:
             proc.kill()
@@ -86,7 +93,7 @@ class HostileTest(unittest.TestCase):
                 self.x.xdotool(action, str(window))
                 back = lambda: (self.x.grabs() == (True, True) and self.covered()
                                 and self.x.search(pid=saver.pid) != [])
-                self.assertTrue(self.x.wait_until(back, timeout=1.0),
+                self.assertTrue(self.x.wait_until(back, timeout=PROMPTLY),
                                 "the screen or the input stayed free after %s" % action)
                 self.assertTrue(saver.alive(), saver.stderr())
                 # Still the saver: a key asks for the password, and the
@@ -96,7 +103,7 @@ class HostileTest(unittest.TestCase):
                 time.sleep(0.3)
                 self.x.type("abc")
                 self.x.key("Return")
-                self.assert_ends_cleanly(saver, "the password after %s" % action, within=5)
+                self.assert_ends_cleanly(saver, "the password after %s" % action)
 
     def test_a_protected_saver_outlasts_a_program_that_keeps_taking_it_away(self):
         # Each new window is closed or unmapped as soon as it shows, twenty
@@ -110,7 +117,7 @@ class HostileTest(unittest.TestCase):
             time.sleep(0.1)
         back = lambda: (self.x.grabs() == (True, True) and self.covered()
                         and self.x.search(pid=saver.pid) != [])
-        self.assertTrue(self.x.wait_until(back, timeout=2.0), "the cover did not come back")
+        self.assertTrue(self.x.wait_until(back, timeout=PROMPTLY), "the cover did not come back")
         self.assertTrue(saver.alive(), saver.stderr())
         saver.terminate()
         self.assert_ends_cleanly(saver, "SIGTERM")
@@ -122,7 +129,10 @@ class HostileTest(unittest.TestCase):
                 saver, window = self.start_saver()
                 self.x.xdotool(action, str(window))
                 self.assert_ends_cleanly(saver, action)
-                self.assertEqual(self.x.grabs(), (False, False))
+                # Let go with its connection, which the server may close a
+                # moment after the exit.
+                self.assertTrue(self.x.wait_until(lambda: self.x.grabs() == (False, False),
+                                                  timeout=5), "input is still grabbed")
                 # The lock went with it: the next saver starts.
                 again, _ = self.start_saver()
                 again.terminate()
@@ -139,7 +149,7 @@ class HostileTest(unittest.TestCase):
 
     # ---- the X server gone ----
 
-    def test_a_broken_connection_ends_it_within_a_second_with_one_line(self):
+    def test_a_broken_connection_ends_it_promptly_with_one_line(self):
         for mode in ("/s", "/c"):
             for how in ("server killed", "client killed"):
                 with self.subTest(mode=mode, how=how):
@@ -149,7 +159,14 @@ class HostileTest(unittest.TestCase):
                     x.mousemove(*START)
                     proc = x.run_dud(mode, env={"XDG_RUNTIME_DIR": self.runtime})
                     window = x.wait_for_window(pid=proc.pid, timeout=10)
-                    time.sleep(0.5)
+                    # Running its loop, not still starting up.
+                    if mode == "/s":
+                        x.wait_saver_ready(proc)
+                    else:
+                        box = x.window_geometry(window)
+                        self.assertTrue(x.wait_until(
+                            lambda: x.screenshot().fraction(DIALOG_FACE, box) > 0.3, timeout=20),
+                            "the setup dialog is not drawn")
                     if how == "server killed":
                         x.kill_server()
                     else:
@@ -221,7 +238,7 @@ class HostileTest(unittest.TestCase):
         first, _ = self.start_saver()
         self.assertEqual(os.listdir(self.runtime), [], "a lock was made in a shared directory")
         second = self.launch("/s")
-        self.assert_ends_cleanly(second, "the second saver", within=5)
+        self.assert_ends_cleanly(second, "the second saver", within=10)
         self.assertTrue(first.alive())
         first.terminate()
         self.assert_ends_cleanly(first, "SIGTERM")

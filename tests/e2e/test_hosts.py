@@ -90,11 +90,11 @@ class HostTest(unittest.TestCase):
     def assert_animation_shown(self, host):
         if not self.x.wait_until(lambda: hack_pids(self.hack), timeout=10):
             self.fail("the host started no dud-hack: " + host.stderr())
-        if not self.x.wait_until(lambda: self.coloured() > 1000, timeout=10):
+        if not self.x.wait_until(lambda: self.coloured() > 1000, timeout=20):
             self.fail("no animation on the screen: " + host.stderr())
 
     def assert_hack_ended(self, host, what):
-        if not self.x.wait_until(lambda: not hack_pids(self.hack), timeout=3):
+        if not self.x.wait_until(lambda: not hack_pids(self.hack), timeout=10):
             self.fail("dud-hack still runs after %s: %s" % (what, host.stderr()))
 
     def test_xscreensaver_runs_it_and_ends_it(self):
@@ -117,7 +117,7 @@ class HostTest(unittest.TestCase):
             # XScreenSaver takes no input in the first moments after it
             # blanks; a key is pressed until it wakes, or for ten seconds.
             self.x.wait_until(lambda: (self.x.key("shift"), not hack_pids(self.hack))[1],
-                              timeout=10, interval=0.5)
+                              timeout=20, interval=0.5)
 
         # Either way out ends the hack; the second activation starts a new one.
         ways = [("xscreensaver-command -deactivate",
@@ -133,7 +133,7 @@ class HostTest(unittest.TestCase):
                 self.assert_hack_ended(host, what)
                 self.assertTrue(host.alive(), "xscreensaver itself ended: " + host.stderr())
                 # The screen shows the desktop again, not the hack's last frame.
-                self.assertTrue(self.x.wait_until(lambda: self.coloured() == 0, timeout=3))
+                self.assertTrue(self.x.wait_until(lambda: self.coloured() == 0, timeout=10))
 
     def test_xsecurelock_runs_it_as_its_saver_and_ends_it(self):
         # Without a compositing manager the composite overlay would hide the

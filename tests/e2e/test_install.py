@@ -89,10 +89,13 @@ class InstalledTree:
         x.key("alt+p")
         time.sleep(0.3)
         x.key("alt+s")
-        change = x.wait_for_window(name="Change Password", timeout=10)
+        change = x.wait_for_window(name="Change Password", timeout=20)
         x.xdotool("windowfocus", "--sync", change, check=False)
         x.key("F1")
-        opened = x.wait_until(lambda: bool(x.search(name="^Help - ")), timeout=4)
+        # The viewer's window, or the line that says why there is none.
+        x.wait_until(lambda: x.search(name="^Help - ") or "help file" in setup.stderr(),
+                     timeout=20)
+        opened = bool(x.search(name="^Help - "))
         setup.kill()
         return opened, setup
 

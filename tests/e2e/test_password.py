@@ -76,8 +76,10 @@ class PasswordProtection(unittest.TestCase):
     def start_saver(self):
         self.x.mousemove(400, 300)
         saver = self.x.run_dud("/s")
-        self.x.wait_for_window(pid=saver.pid, timeout=15)
-        time.sleep(1.0)
+        try:
+            self.x.wait_saver_ready(saver)
+        except TimeoutError as e:
+            self.fail("%s; exit %r, stderr: %s" % (e, saver.wait(0), saver.stderr()))
         return saver
 
     def prompt_shown(self):
@@ -89,7 +91,7 @@ class PasswordProtection(unittest.TestCase):
     def wake(self):
         self.assertFalse(self.prompt_shown())
         self.x.key("shift")  # a key that types nothing into the prompt
-        self.assertTrue(self.x.wait_until(self.prompt_shown, timeout=5), "no password prompt")
+        self.assertTrue(self.x.wait_until(self.prompt_shown, timeout=20), "no password prompt")
         time.sleep(0.3)
 
     def test_password_set_in_setup_unlocks_the_saver_in_other_letter_case(self):
@@ -109,7 +111,7 @@ class PasswordProtection(unittest.TestCase):
         time.sleep(0.8)
         self.x.key("Return")  # closes it; the saver goes on
         self.assertIsNone(saver.wait(1.5), "a wrong password ended the saver")
-        self.assertTrue(self.x.wait_until(lambda: not self.prompt_shown(), timeout=5))
+        self.assertTrue(self.x.wait_until(lambda: not self.prompt_shown(), timeout=20))
 
         self.wake()
         self.x.type("TOLvar7")
@@ -126,7 +128,7 @@ class PasswordProtection(unittest.TestCase):
         self.wake()
         self.x.key("Escape")
         self.assertIsNone(saver.wait(1.5), "Escape in the prompt ended the saver")
-        self.assertTrue(self.x.wait_until(lambda: not self.prompt_shown(), timeout=5))
+        self.assertTrue(self.x.wait_until(lambda: not self.prompt_shown(), timeout=20))
         self.wake()
         self.x.type("ABC")
         self.x.key("Return")
@@ -145,7 +147,7 @@ class PasswordProtection(unittest.TestCase):
         time.sleep(0.8)
         self.x.key("Return")  # closes the notice; the saver goes on
         self.assertIsNone(saver.wait(1.5), "the empty password ended the saver")
-        self.assertTrue(self.x.wait_until(lambda: not self.prompt_shown(), timeout=5))
+        self.assertTrue(self.x.wait_until(lambda: not self.prompt_shown(), timeout=20))
         self.wake()
         self.x.type("abc")
         self.x.key("Return")

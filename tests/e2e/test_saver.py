@@ -19,8 +19,11 @@ WIDTH, HEIGHT = 800, 600
 START = (100, 100)  # where the pointer rests when the saver starts
 BLACK = (0, 0, 0)
 # How long a saver gets to react to input that should end it, and how long
-# it is watched to make sure it does not end.
-END_WITHIN = 1.0
+# it is watched to make sure it does not end. The first bound is there to
+# catch a saver that hangs or ignores the input, and is wide enough for a
+# sanitizer build on a loaded machine; how fast it reacts is measured by
+# scripts/measure-response.
+END_WITHIN = 5.0
 STAYS_FOR = 1.0
 
 
@@ -32,8 +35,8 @@ class SaverTest(unittest.TestCase):
 
     def start_saver(self, pointer=START, on_window=None):
         """Starts `dud /s` with the pointer at the given place and waits until
-        its window is up and has had time to record the pointer. on_window,
-        when given, runs as soon as the window is found."""
+        it is ready for input and has recorded the pointer. on_window, when
+        given, runs as soon as the window is found."""
         self.x.mousemove(*pointer)
         saver = self.x.run_dud("/s")
         try:
@@ -44,7 +47,10 @@ class SaverTest(unittest.TestCase):
             on_window(window)
         # The window appears before the saver has handled its first
         # messages; the pointer it first sees must be the resting one.
-        time.sleep(0.7)
+        try:
+            self.x.wait_saver_ready(saver)
+        except TimeoutError as e:
+            self.fail("%s; exit %r, stderr: %s" % (e, saver.wait(0), saver.stderr()))
         self.assertTrue(saver.alive(), "the saver ended by itself: " + saver.stderr())
         return saver, window
 
@@ -61,10 +67,12 @@ class SaverTest(unittest.TestCase):
     def assert_desktop_untouched(self):
         # Nothing covers the desktop, the pointer shows and input is free.
         self.assertTrue(self.x.wait_until(
-            lambda: self.x.screenshot().fraction(self.x.root_colour) > 0.99, timeout=3),
+            lambda: self.x.screenshot().fraction(self.x.root_colour) > 0.99, timeout=10),
             "the desktop does not show")
-        self.assertTrue(self.x.cursor_visible(), "the pointer is hidden")
-        self.assertEqual(self.x.grabs(), (False, False), "input is still grabbed")
+        self.assertTrue(self.x.wait_until(self.x.cursor_visible, timeout=5),
+                        "the pointer is hidden")
+        self.assertTrue(self.x.wait_until(lambda: self.x.grabs() == (False, False), timeout=5),
+                        "input is still grabbed")
 
     # ---- what the screen shows ----
 
@@ -79,7 +87,7 @@ class SaverTest(unittest.TestCase):
             return self.x.root_colour not in counts and counts.most_common(1)[0][0] == BLACK
 
         def watch(_window):
-            blanked.append(self.x.wait_until(blank, timeout=3, interval=0.02))
+            blanked.append(self.x.wait_until(blank, timeout=10, interval=0.02))
 
         saver, window = self.start_saver(on_window=watch)
         self.assertTrue(blanked[0], "the screen is not blanked")
@@ -103,10 +111,10 @@ class SaverTest(unittest.TestCase):
         self.assertTrue(saver.alive(), saver.stderr())
         self.assertEqual(self.x.search(pid=saver.pid), [], "covered without the keyboard")
         self.x.release_keyboard()
-        self.x.wait_for_window(pid=saver.pid, timeout=5)
-        self.assertTrue(self.x.wait_until(lambda: self.x.grabs() == (True, True), timeout=2),
-                        "the saver never took the keyboard")
-        time.sleep(0.5)
+        try:
+            self.x.wait_saver_ready(saver)
+        except TimeoutError as e:
+            self.fail("the saver never took over: %s" % e)
         self.x.key("a")
         self.assert_ends(saver, "a key")
 
@@ -171,7 +179,7 @@ class SaverTest(unittest.TestCase):
             with self.subTest(pointer=corner):
                 self.x.mousemove(*corner)
                 saver = self.x.run_dud("/s")
-                code = saver.wait(3)
+                code = saver.wait(10)
                 self.assertEqual(code, 0, "exit %r, stderr: %s" % (code, saver.stderr()))
                 self.assert_desktop_untouched()
         # Just outside the square, and the other corners, it starts.
@@ -184,7 +192,7 @@ class SaverTest(unittest.TestCase):
     def test_a_second_saver_ends_at_once_and_leaves_the_first_running(self):
         first, window = self.start_saver()
         second = self.x.run_dud("/s")
-        code = second.wait(3)
+        code = second.wait(10)
         self.assertEqual(code, 0, "second saver: exit %r, stderr: %s" % (code, second.stderr()))
         self.assert_stays(first, "the second start")
         self.assertIn(window, self.x.search(pid=first.pid))

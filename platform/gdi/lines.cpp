@@ -453,10 +453,11 @@ void DrawThinLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int
     std::int64_t at = xMajor ? n * stride + m : m * stride + n;
     const std::int64_t twice = 2 * minor;
     const auto span = static_cast<std::uint64_t>(nhi - nlo);
-    auto walk = [&](auto rising, auto dots) {
+    auto walk = [&](auto rising, auto dots, auto clipped) {
         for (std::int64_t i = iFirst; i <= iLast; ++i) {
             const bool on = !decltype(dots)::value || (i & 1) == 0;
-            if (on && static_cast<std::uint64_t>(n - nlo) <= span) px[at] = colour;
+            if (on && (!decltype(clipped)::value || static_cast<std::uint64_t>(n - nlo) <= span))
+                px[at] = colour;
             at += majorStride;
             r += twice;
             if constexpr (decltype(rising)::value) {
@@ -474,15 +475,25 @@ void DrawThinLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int
             }
         }
     };
+    // The minor coordinate of every step lies between those of the end
+    // points: a line whose ends are both inside the clip across it (most
+    // are) needs no test per pixel.
+    const bool inside = std::min(n0, n0 + minor) >= nlo && std::max(n0, n0 + minor) <= nhi;
+    auto walkClipped = [&](auto rising, auto dots) {
+        if (inside)
+            walk(rising, dots, std::false_type{});
+        else
+            walk(rising, dots, std::true_type{});
+    };
     if (dotted) {
         if (minor >= 0)
-            walk(std::true_type{}, std::true_type{});
+            walkClipped(std::true_type{}, std::true_type{});
         else
-            walk(std::false_type{}, std::true_type{});
+            walkClipped(std::false_type{}, std::true_type{});
     } else if (minor >= 0) {
-        walk(std::true_type{}, std::false_type{});
+        walkClipped(std::true_type{}, std::false_type{});
     } else {
-        walk(std::false_type{}, std::false_type{});
+        walkClipped(std::false_type{}, std::false_type{});
     }
 }
 

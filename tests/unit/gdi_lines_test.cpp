@@ -66,6 +66,24 @@ std::set<std::pair<int, int>> ThinReference(int x0, int y0, int x1, int y1, cons
     return out;
 }
 
+// The same steps in the order they are drawn, unclipped.
+std::vector<std::pair<int, int>> ThinReferenceInOrder(int x0, int y0, int x1, int y1) {
+    std::vector<std::pair<int, int>> out;
+    std::int64_t dx = x1 - x0, dy = y1 - y0;
+    bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    std::int64_t len = xMajor ? std::llabs(dx) : std::llabs(dy);
+    std::int64_t minor = xMajor ? dy : dx;
+    int step = (xMajor ? dx : dy) > 0 ? 1 : -1;
+    for (std::int64_t i = 0; i < len; ++i) {
+        std::int64_t num = 2 * i * minor + len, den = 2 * len;
+        std::int64_t q = num / den;
+        if (num % den != 0 && num < 0) --q;
+        out.push_back({static_cast<int>(xMajor ? x0 + step * i : x0 + q),
+                       static_cast<int>(xMajor ? y0 + q : y0 + step * i)});
+    }
+    return out;
+}
+
 TEST(GdiLines, ThinLineLeavesOutItsEndPoint) {
     Surface s(16, 16);
     DrawThinLine(s, Whole(s), 0, 0, 4, 2, kInk);
@@ -112,6 +130,42 @@ TEST(GdiLines, ThinLinesClipFarCoordinatesExactly) {
         DrawThinLine(s, Whole(s), c.x0, c.y0, c.x1, c.y1, kInk);
         EXPECT_EQ(Inked(s), ThinReference(c.x0, c.y0, c.x1, c.y1, s))
             << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
+    }
+}
+
+TEST(GdiLines, ThinLinesEndingOnOrJustPastAClipEdgeStayInside) {
+    // Clip 5..39 x 4..29 (inclusive) on a larger surface: ends on the last
+    // row or column inside, one and two past it, across the line and along it,
+    // in every direction.
+    const PixelClip clip{5, 4, 40, 30};
+    struct Case {
+        int x0, y0, x1, y1;
+    } cases[] = {
+        {10, 10, 35, 29}, {10, 10, 35, 30}, {35, 29, 10, 10}, {35, 30, 10, 10}, // bottom
+        {10, 20, 35, 4},  {10, 20, 35, 3},  {35, 4, 10, 20},  {35, 3, 10, 20},  // top
+        {20, 8, 39, 28},  {20, 8, 40, 28},  {39, 8, 20, 28},  {40, 8, 20, 28},  // right
+        {20, 8, 5, 28},   {20, 8, 4, 28},   {5, 8, 20, 28},   {4, 8, 20, 28},   // left
+        {5, 4, 39, 29},   {39, 29, 5, 4},   {4, 3, 40, 30},   {40, 3, 4, 30},   // corners
+        {6, 12, 38, 12},  {6, 12, 41, 12},  {17, 5, 17, 29},  {17, 3, 17, 31},  // straight
+        {10, 10, 35, 31}, {35, 31, 10, 10}, {10, 20, 35, 2},  {35, 2, 10, 20},  // two past
+        {20, 8, 41, 28},  {41, 8, 20, 28},  {20, 8, 3, 28},   {3, 8, 20, 28},
+    };
+    for (const Case& c : cases) {
+        for (bool dotted : {false, true}) {
+            Surface s(48, 36);
+            DrawThinLine(s, clip, c.x0, c.y0, c.x1, c.y1, kInk, dotted);
+            std::set<std::pair<int, int>> expect;
+            int i = 0;
+            // The reference walks the line in order, so its steps can be dotted.
+            for (auto p : ThinReferenceInOrder(c.x0, c.y0, c.x1, c.y1)) {
+                const bool on = !dotted || (i++ & 1) == 0;
+                if (on && p.first >= clip.left && p.first < clip.right && p.second >= clip.top &&
+                    p.second < clip.bottom)
+                    expect.insert(p);
+            }
+            EXPECT_EQ(Inked(s), expect) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1
+                                        << (dotted ? " dotted" : "");
+        }
     }
 }
 

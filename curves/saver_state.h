@@ -7,11 +7,14 @@
 #include "curves/bezier_renderer.h"
 #include "curves/curve_scene.h"
 #include "curves/saver_canvas.h"
+#include "frame/saver_default_proc.h"
 #include "palette/palette_state.h"
 #include "platform/platform.h"
 #include "settings/saver_settings.h"
 
-struct SaverState : WindowData {
+// The default procedure's record is the base: a saver window's pointer
+// reference and end request are its own too.
+struct SaverState : SaverDefaultStateRecord {
     SaverSettingsRecord SaverSettings{};
     SaverCanvasRecord SaverCanvas{};
     CurveSceneRecord CurveScene{};

@@ -27,7 +27,7 @@ bool IsSaverCommandLine(LPCSTR commandLine) {
     return commandLine != nullptr && IsOneOf(commandLine, "/s", "-s", "s");
 }
 
-void ResetFrameEntry() {
+void BeginFrameRun() {
     HelpRequestMessage = 0;
     HelpFilterInstance = nullptr;
     HelpFilterPrevious = nullptr;
@@ -77,6 +77,7 @@ INT16 RunSetupDialog(HINSTANCE instance, BOOL owned) {
 INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandLine,
                  INT16 showState) {
     (void)showState;
+    BeginFrameRun();
     FrameInstance = instance;
     RegisterResources(ProgramResources());
 

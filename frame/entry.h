@@ -35,6 +35,7 @@ void SaverWindowLost(HWND window);
 constexpr INT16 SAVER_EXIT_CODE = 0;
 constexpr INT16 SETUP_EXIT_CODE = 1;
 
-// Back to the state at start; for tests that run the entry routine more than
-// once in one process.
-void ResetFrameEntry();
+// The frame's process-wide values as a run starts: no saver window, no help
+// message or filter, protection not yet decided. The entry routine starts
+// every run with it, so a process may run the saver more than once.
+void BeginFrameRun();

@@ -62,7 +62,8 @@ void LatchSaverProtection();
 bool SaverProtected();
 // The latched stored password into a buffer of PasswordBufferBytes.
 void LatchedPassword(char* buffer);
-// Forgets the latch and wipes its copy of the password, as a new run starts.
+// Forgets the latch and wipes its copy of the password, as a new run starts
+// (BeginFrameRun) or the latch is taken afresh.
 void ResetSaverProtection();
 
 // Overwrites a buffer that held a password so that no copy of it stays in

@@ -2,16 +2,16 @@
 
 #include "frame/password_prompt.h"
 
-SaverDefaultStateRecord SaverDefaultState{};
-SaverPasswordCheckProc SaverPasswordCheck = CheckSaverPassword;
+#include <memory>
+
 // Set by CreateSaverWindow; kept here so that the saver window's procedures
 // can be used without the entry routine.
 HWND SaverWindow = 0;
 
-void ResetSaverDefaultProc() {
-    SaverDefaultState = SaverDefaultStateRecord{};
-    SaverPasswordCheck = CheckSaverPassword;
-    SaverWindow = 0;
+SaverDefaultStateRecord* SaverDefaultStateOf(HWND hwnd) {
+    if (GetWindowData(hwnd) == nullptr)
+        SetWindowData(hwnd, std::make_unique<SaverDefaultStateRecord>());
+    return dynamic_cast<SaverDefaultStateRecord*>(GetWindowData(hwnd));
 }
 
 namespace {
@@ -25,36 +25,38 @@ INT16 Distance16(POINT a, POINT b) {
     return static_cast<INT16>(dx + dy);
 }
 
-LRESULT EndRequest(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT EndRequest(SaverDefaultStateRecord& state, HWND hwnd, UINT msg, WPARAM wParam,
+                   LPARAM lParam) {
     // Input while the prompt is up, or after the end was granted, is
     // swallowed: no second prompt opens over the first.
-    if (SaverDefaultState.promptActive) return 0;
-    SaverDefaultState.promptActive = 1;
-    if (SaverPasswordCheck(SaverWindow)) {
+    if (state.promptActive) return 0;
+    state.promptActive = 1;
+    if (state.passwordCheck(hwnd)) {
         PostMessage(hwnd, WM_CLOSE, 0, 0);
     } else {
-        SaverDefaultState.promptActive = 0;
+        state.promptActive = 0;
         SetFocus(hwnd);
         // A refused movement forgets the reference, so that the next movement
         // records a new one instead of prompting again at once.
-        if (msg == WM_MOUSEMOVE) SaverDefaultState.mouseReferenceSet = 0;
+        if (msg == WM_MOUSEMOVE) state.mouseReferenceSet = 0;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 // The position is always read from the cursor, never from lParam.
-LRESULT MouseTest(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!SaverDefaultState.mouseReferenceSet) {
-        GetCursorPos(&SaverDefaultState.mouseReference);
-        SaverDefaultState.mouseReferenceSet = 1;
+LRESULT MouseTest(SaverDefaultStateRecord& state, HWND hwnd, UINT msg, WPARAM wParam,
+                  LPARAM lParam) {
+    if (!state.mouseReferenceSet) {
+        GetCursorPos(&state.mouseReference);
+        state.mouseReferenceSet = 1;
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
     POINT now{};
     GetCursorPos(&now);
-    if (Distance16(now, SaverDefaultState.mouseReference) <= 3) {
+    if (Distance16(now, state.mouseReference) <= 3) {
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
-    return EndRequest(hwnd, msg, wParam, lParam);
+    return EndRequest(state, hwnd, msg, wParam, lParam);
 }
 
 void ButtonNudge() {
@@ -74,26 +76,43 @@ void ButtonNudge() {
 } // namespace
 
 LRESULT SaverDefaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    SaverDefaultStateRecord* S = nullptr;
+    switch (msg) {
+    case WM_ACTIVATE:
+    case WM_ACTIVATEAPP:
+    case WM_NCACTIVATE:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        S = SaverDefaultStateOf(hwnd);
+        // A window that holds other data has only the platform's behaviour.
+        if (!S) return DefWindowProc(hwnd, msg, wParam, lParam);
+        break;
+    default: break;
+    }
     switch (msg) {
     case WM_DESTROY: PostQuitMessage(0); break;
     case WM_ACTIVATE:
     case WM_ACTIVATEAPP:
-        if (wParam == 0) return MouseTest(hwnd, msg, wParam, lParam);
+        if (wParam == 0) return MouseTest(*S, hwnd, msg, wParam, lParam);
         break;
     case WM_SETCURSOR: SetCursor(0); break;
     case WM_NCACTIVATE:
         // Refuse the deactivation unless the prompt needs to become active.
-        if (wParam == 0 && !SaverDefaultState.promptActive) return 0;
+        if (wParam == 0 && !S->promptActive) return 0;
         break;
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: return EndRequest(hwnd, msg, wParam, lParam);
+    case WM_SYSKEYDOWN: return EndRequest(*S, hwnd, msg, wParam, lParam);
     case WM_SYSCOMMAND:
         if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE) return 0;
         break;
-    case WM_MOUSEMOVE: return MouseTest(hwnd, msg, wParam, lParam);
+    case WM_MOUSEMOVE: return MouseTest(*S, hwnd, msg, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: ButtonNudge(); return EndRequest(hwnd, msg, wParam, lParam);
+    case WM_MBUTTONDOWN: ButtonNudge(); return EndRequest(*S, hwnd, msg, wParam, lParam);
     default: break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);

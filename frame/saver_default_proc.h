@@ -4,6 +4,7 @@
 // message that it does not keep for the drawing.
 #pragma once
 
+#include "frame/password_prompt.h"
 #include "platform/platform.h"
 
 LRESULT SaverDefaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -12,19 +13,20 @@ LRESULT SaverDefaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // the window exists.
 extern HWND SaverWindow;
 
-// Process-wide values of the default procedure, all zero at start.
-struct SaverDefaultStateRecord {
-    WORD mouseReferenceSet; // the reference position has been recorded
-    POINT mouseReference;   // cursor position, screen pixels, at the first mouse test
-    WORD promptActive;      // an end request is being decided, or has been granted
-};
-extern SaverDefaultStateRecord SaverDefaultState;
-
 // The check that an end request asks: CheckSaverPassword unless a test puts
 // its own in place. Answers 1 when the saver may end.
 using SaverPasswordCheckProc = WORD (*)(HWND saverWindow);
-extern SaverPasswordCheckProc SaverPasswordCheck;
 
-// Back to the state at start (zeroed values, the real password check); for
-// tests and tools that run the saver more than once in one process.
-void ResetSaverDefaultProc();
+// What the default procedure remembers about one saver window. Each window
+// keeps its own, so a second saver window starts with no pointer reference
+// and no end request of the first. The saver's drawing state extends it.
+struct SaverDefaultStateRecord : WindowData {
+    WORD mouseReferenceSet = 0; // the reference position has been recorded
+    POINT mouseReference{};     // cursor position, screen pixels, at the first mouse test
+    WORD promptActive = 0;      // an end request is being decided, or has been granted
+    SaverPasswordCheckProc passwordCheck = CheckSaverPassword;
+};
+
+// The window's record, given to it at the first need when it holds none.
+// Null only for a handle that is no window, or a window holding other data.
+SaverDefaultStateRecord* SaverDefaultStateOf(HWND hwnd);

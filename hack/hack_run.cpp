@@ -2,7 +2,6 @@
 
 #include "curves/saver_window.h"
 #include "frame/entry.h"
-#include "frame/saver_default_proc.h"
 
 INT16 RunHackSaver(HINSTANCE instance, const std::function<bool()>& runAgain) {
     for (;;) {
@@ -11,8 +10,7 @@ INT16 RunHackSaver(HINSTANCE instance, const std::function<bool()>& runAgain) {
         INT16 code = SaverEntry(instance, 0, "/s", SW_SHOWNORMAL);
         if (!runAgain || !runAgain()) return code;
         // The next window starts as the first did: its class registered
-        // anew, no pointer reference (its drawing state is its own).
+        // anew (its pointer reference and drawing state are its own).
         UnregisterClass(SAVER_CLASS_NAME, instance);
-        ResetSaverDefaultProc();
     }
 }

@@ -47,8 +47,7 @@ class FrameEntryTest : public ::testing::Test, protected test_support::TempWindi
     // Every process-wide value back to its state at start.
     void Fresh() {
         backend_ = &platform::UseHeadless(kWidth, kHeight, 1000);
-        ResetSaverDefaultProc();
-        ResetFrameEntry();
+        BeginFrameRun();
         FrameStrings = FrameStringsRecord{};
         FrameInstance = 0;
     }

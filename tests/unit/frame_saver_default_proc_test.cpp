@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -34,10 +35,8 @@ class FrameSaverDefaultProcTest : public ::testing::Test {
   protected:
     void SetUp() override {
         backend_ = &platform::UseHeadless(640, 480, 1000);
-        ResetSaverDefaultProc();
-        ResetFrameEntry();
+        BeginFrameRun();
         g_check = &check_;
-        SaverPasswordCheck = FakeCheckProc;
 
         ASSERT_NO_FATAL_FAILURE(
             test_support::OpenTestSaver("FrameTestSaver", TestSaverProc, &hwnd_));
@@ -47,16 +46,19 @@ class FrameSaverDefaultProcTest : public ::testing::Test {
     }
     // The default procedure's values as at start, with the fake check.
     void Restart() {
-        ResetSaverDefaultProc();
-        SaverPasswordCheck = FakeCheckProc;
+        StartRecord(hwnd_);
         SaverWindow = hwnd_;
         check_.calls = 0;
         check_.window = 0;
     }
-    void TearDown() override {
-        ResetSaverDefaultProc();
-        g_check = nullptr;
+    // Gives the window its default-procedure record as at start, with the
+    // fake check.
+    static void StartRecord(HWND hwnd) {
+        auto fresh = std::make_unique<SaverDefaultStateRecord>();
+        fresh->passwordCheck = FakeCheckProc;
+        SetWindowData(hwnd, std::move(fresh));
     }
+    void TearDown() override { g_check = nullptr; }
 
     // Handles what creation and earlier calls posted; answers how many
     // WM_CLOSE messages were among them (they are not dispatched).
@@ -228,7 +230,7 @@ TEST_F(FrameSaverDefaultProcTest, InputWhileThePromptIsUpIsSwallowed) {
     EXPECT_NE(ncDeactivate, 0);
     EXPECT_EQ(DrainQueue(), 0);
     // Refused: the saver runs on and the next key asks again.
-    EXPECT_EQ(SaverDefaultState.promptActive, 0);
+    EXPECT_EQ(SaverDefaultStateOf(hwnd_)->promptActive, 0);
     check_.whilePromptUp = nullptr;
     SendMessage(hwnd_, WM_KEYDOWN, 'A', 0);
     EXPECT_EQ(check_.calls, 2);
@@ -314,12 +316,66 @@ TEST_F(FrameSaverDefaultProcTest, DestroyPostsQuitWithZeroWhateverHappened) {
     EXPECT_FALSE(IsWindow(hwnd_));
 
     // Destroyed without any input, the quit message is posted all the same.
-    ResetSaverDefaultProc();
     HWND other = CreateWindowEx(0, "FrameTestSaver", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 1, nullptr);
     ASSERT_NE(other, 0);
     DestroyWindow(other);
     ASSERT_TRUE(PeekMessage(&m, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(m.wParam, 0);
+}
+
+// A host may run two saver windows in one process (a preview and a full
+// screen): each keeps its own pointer reference and its own end request.
+TEST_F(FrameSaverDefaultProcTest, TwoSaverWindowsKeepTheirOwnReferenceAndEndRequest) {
+    HWND other = CreateWindowEx(WS_EX_TOPMOST, "FrameTestSaver", "", WS_POPUP | WS_VISIBLE, 0, 0,
+                                320, 240, 0, 0, 1, nullptr);
+    ASSERT_NE(other, 0);
+    // Creation under the pointer may have recorded references.
+    DrainQueue();
+    StartRecord(other);
+    Restart();
+    auto moveOther = [&](INT16 x, INT16 y) {
+        SetCursorPos(x, y);
+        SendMessage(other, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    };
+
+    // Each window's first movement records its own reference, wherever the
+    // other's is: neither asks.
+    MoveTo(100, 100);
+    moveOther(300, 300);
+    EXPECT_EQ(check_.calls, 0) << "the second window measured from the first one's reference";
+    // Within three pixels of its own reference each stays; beyond, each asks
+    // for itself.
+    moveOther(302, 301);
+    MoveTo(101, 102);
+    EXPECT_EQ(check_.calls, 0);
+    moveOther(310, 300);
+    EXPECT_EQ(check_.calls, 1);
+    EXPECT_EQ(check_.window, other);
+
+    // The first window's reference is untouched by the other's movements and
+    // its end request is still open: its own movement asks.
+    MoveTo(104, 100);
+    EXPECT_EQ(check_.calls, 2);
+    EXPECT_EQ(check_.window, hwnd_);
+
+    // Both were granted; a granted window swallows further input, and so does
+    // each for itself, not on the other's behalf.
+    SendMessage(hwnd_, WM_KEYDOWN, 'A', 0);
+    SendMessage(other, WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(check_.calls, 2);
+
+    // A refused window asks again; the granted one does not.
+    StartRecord(other);
+    check_.answer = 0;
+    SendMessage(other, WM_KEYDOWN, 'A', 0);
+    SendMessage(other, WM_KEYDOWN, 'A', 0);
+    SendMessage(hwnd_, WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(check_.calls, 4);
+    EXPECT_EQ(check_.window, other);
+    EXPECT_EQ(SaverDefaultStateOf(hwnd_)->promptActive, 1);
+    EXPECT_EQ(SaverDefaultStateOf(other)->promptActive, 0);
+    DestroyWindow(other);
+    DrainQueue();
 }
 
 } // namespace

@@ -27,8 +27,7 @@ class HackRunTest : public ::testing::Test, protected test_support::TempWindir {
     void SetUp() override {
         backend = &platform::UseHeadless(320, 240, 5000);
         backend->onStall([] { FAIL() << "the saver waited for nothing"; });
-        ResetSaverDefaultProc();
-        ResetFrameEntry();
+        BeginFrameRun();
         FrameStrings = FrameStringsRecord{};
         FrameInstance = kInstance;
     }

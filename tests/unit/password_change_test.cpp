@@ -61,7 +61,7 @@ class PasswordChangeTest : public ::testing::Test, protected test_support::TempW
     PasswordChangeTest() : TempWindir("dud-change") {}
     void SetUp() override {
         backend_ = &platform::UseHeadless(640, 480, 1000);
-        ResetFrameEntry();
+        BeginFrameRun();
         FrameInstance = 1;
         FrameStrings = {};
         LoadFrameStrings();

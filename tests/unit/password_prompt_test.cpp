@@ -61,8 +61,7 @@ class PasswordPromptTest : public ::testing::Test, protected test_support::TempW
     PasswordPromptTest() : TempWindir("dud-prompt") {}
     void SetUp() override {
         backend_ = &platform::UseHeadless(640, 480, 1000);
-        ResetSaverDefaultProc();
-        ResetFrameEntry();
+        BeginFrameRun();
         FrameInstance = 1;
         FrameStrings = {};
         LoadFrameStrings();
@@ -74,7 +73,6 @@ class PasswordPromptTest : public ::testing::Test, protected test_support::TempW
         SaverWindow = saver_;
         Drain();
     }
-    void TearDown() override { ResetSaverDefaultProc(); }
 
     void Drain() {
         MSG m;
@@ -98,9 +96,9 @@ class PasswordPromptTest : public ::testing::Test, protected test_support::TempW
     WORD check(std::vector<Step> steps) {
         Script script = play(std::move(steps), 50);
         // As the end request does: the saver lets the prompt take activation.
-        SaverDefaultState.promptActive = 1;
+        SaverDefaultStateOf(saver_)->promptActive = 1;
         WORD answer = CheckSaverPassword(saver_);
-        SaverDefaultState.promptActive = 0;
+        SaverDefaultStateOf(saver_)->promptActive = 0;
         EXPECT_TRUE(script->done()) << "the prompt ended before all steps ran";
         script->finished = true;
         return answer;
@@ -439,7 +437,7 @@ TEST_F(PasswordPromptTest, F1InThePromptDoesNothing) {
 TEST_F(PasswordPromptTest, SaverKeepsTickingAndSwallowsFurtherEndRequests) {
     protect("1");
     storePassword("secret");
-    SaverPasswordCheck = CountingCheck;
+    SaverDefaultStateOf(saver_)->passwordCheck = CountingCheck;
     SetTimer(saver_, 1, 55, nullptr);
     int ticksAtOpen = 0;
     std::vector<Step> steps = {

@@ -43,8 +43,7 @@ class SaverWindowTest : public ::testing::Test, protected test_support::TempWind
     void WriteSettings(const std::string& lines) { writeIni("[ScreenSaver.Bez]\r\n" + lines); }
     void Fresh(DWORD startTick) {
         backend = &platform::UseHeadless(kW, kH, startTick);
-        ResetSaverDefaultProc();
-        ResetFrameEntry();
+        BeginFrameRun();
         FrameStrings = FrameStringsRecord{};
         FrameInstance = kInstance;
     }

@@ -82,8 +82,7 @@ struct Saver {
             << "\r\nTweak=15\r\nEffect=4\r\nShifted=1\r\n";
         backend = &platform::UseHeadless(width, height, 1000);
         backend->onStall([] {});
-        ResetSaverDefaultProc();
-        ResetFrameEntry();
+        BeginFrameRun();
         FrameStrings = FrameStringsRecord{};
         FrameInstance = 1;
         RegisterResources(ProgramResources());

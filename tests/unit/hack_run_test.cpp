@@ -109,4 +109,32 @@ TEST_F(HackRunTest, ASaverStartedAgainDrawsLikeTheFirst) {
         EXPECT_TRUE(colour) << "run of backend window " << id << " drew nothing";
 }
 
+TEST_F(HackRunTest, ASaverStartedAgainMeasuresMovementFromItsOwnFirstPosition) {
+    auto moveAfter = [&](std::uint32_t ms, int x, int y) {
+        platform::BackendEvent move;
+        move.type = platform::BackendEvent::Type::MouseMove;
+        move.x = x;
+        move.y = y;
+        backend->queueAt(backend->ticks() + ms, move);
+    };
+    SetCursorPos(100, 100);
+    moveAfter(300, 100, 100);
+    QuitAfter(1000);
+    int runs = 0;
+    std::uint32_t secondQuit = 0;
+    RunHackSaver(kInstance, [&] {
+        if (++runs > 1) return false;
+        // The pointer rests far from the first window's reference when the
+        // second starts; a movement of a pixel from there does not end it.
+        SetCursorPos(200, 200);
+        moveAfter(300, 201, 200);
+        QuitAfter(1000);
+        secondQuit = backend->ticks() + 1000;
+        return true;
+    });
+    EXPECT_EQ(runs, 2);
+    EXPECT_GE(backend->ticks(), secondQuit)
+        << "the second saver measured from the first one's reference";
+}
+
 } // namespace

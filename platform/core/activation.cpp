@@ -40,6 +40,7 @@ HWND ForeignActiveWindow() {
     w->rect = RECT{static_cast<INT16>(ToScaled(fw.x)), static_cast<INT16>(ToScaled(fw.y)),
                    static_cast<INT16>(ToScaled(fw.x + fw.width)),
                    static_cast<INT16>(ToScaled(fw.y + fw.height))};
+    LayoutChanged();
     return A().foreign;
 }
 

@@ -31,6 +31,7 @@ void KeepScreenPixels(Window& w) {
                   Clamp16(std::max<long>(r.right * k, b.screenWidth())),
                   Clamp16(std::max<long>(r.bottom * k, b.screenHeight()))};
     w.screenPixels = true;
+    LayoutChanged();
 }
 
 // A window over a full-screen topmost window of ours is drawn inside that
@@ -195,6 +196,7 @@ BOOL DestroyWindow(HWND hwnd) {
     Window* top = TopLevelOf(w);
     if (w->visible()) {
         w->style &= ~WS_VISIBLE;
+        LayoutChanged();
         if (!w->isChild() && w->backendWindow && HasBackend())
             CurrentBackend().showWindow(w->backendWindow, false);
         if (w->isChild())

@@ -5,6 +5,7 @@
 #include "platform/gdi/surface.h"
 #include "platform/platform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,16 @@ struct Window {
 
 // The window of a handle, or null for a stale, foreign or destroyed one.
 Window* FindWindowRecord(HWND hwnd);
+
+// Counts the changes to what a drawing context derives from its window
+// (windows made or gone, moved, sized, shown, hidden, restyled), so that a
+// context can keep its surface, origin and clip while the count stays put.
+// Whatever changes a window's rect, insets, style, surface or parent calls
+// LayoutChanged.
+inline std::uint64_t layoutGeneration = 1;
+inline void LayoutChanged() {
+    ++layoutGeneration;
+}
 
 // The top-level window that a window belongs to (itself when top-level).
 Window* TopLevelOf(Window* w);

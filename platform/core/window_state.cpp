@@ -63,6 +63,7 @@ LONG SetWindowLong(HWND hwnd, INT16 index, LONG value) {
     case GWL_STYLE: {
         bool wasVisible = w->visible();
         w->style = static_cast<DWORD>(value);
+        LayoutChanged();
         // Visibility changes go through ShowWindow so the bit and the screen agree.
         if (wasVisible)
             w->style |= WS_VISIBLE;
@@ -219,6 +220,7 @@ void MoveWindow(HWND hwnd, INT16 x, INT16 y, INT16 width, INT16 height, BOOL rep
     if (w->isChild() && w->visible())
         InvalidateRect(w->parent, nullptr, TRUE); // uncover what was beneath
     w->rect = RECT{x, y, static_cast<INT16>(x + width), static_cast<INT16>(y + height)};
+    LayoutChanged();
     if (!w->isChild()) {
         if (sized && w->surface)
             w->surface->resize(std::max<int>(width, 1), std::max<int>(height, 1));
@@ -255,6 +257,7 @@ BOOL ShowWindow(HWND hwnd, INT16 command) {
     if (!w) return wasVisible;
     if (show) {
         w->style |= WS_VISIBLE;
+        LayoutChanged();
         w->everShown = true;
         InvalidateTree(w, true);
         if (!w->isChild()) {
@@ -272,6 +275,7 @@ BOOL ShowWindow(HWND hwnd, INT16 command) {
         }
     } else {
         w->style &= ~WS_VISIBLE;
+        LayoutChanged();
         WindowGoingAway(hwnd);
         w = FindWindowRecord(hwnd);
         if (!w) return wasVisible;

@@ -51,6 +51,7 @@ HWND AllocateWindow(std::unique_ptr<Window> w) {
     HWND h = W().nextHandle;
     w->handle = h;
     table[h] = std::move(w);
+    LayoutChanged();
     return h;
 }
 
@@ -62,6 +63,7 @@ void ForgetWindow(HWND hwnd) {
     order.erase(std::remove(order.begin(), order.end(), hwnd), order.end());
     Graveyard().push_back(std::move(it->second));
     table.erase(it);
+    LayoutChanged();
 }
 
 void FreeGraveyard() {

@@ -40,11 +40,16 @@ bool IsScreen(HWND hwnd) {
 // which may have moved, been resized, hidden or destroyed since.
 bool Refresh(DeviceContext& dc) {
     if (dc.window == 0) return true;
+    // Nothing a context derives from its windows changed since last time:
+    // the common case of a saver drawing line after line.
+    if (dc.layout == layoutGeneration) return true;
     Window* w = FindWindowRecord(dc.window);
     if (!w) {
         dc.surface = nullptr;
+        dc.layout = 0;
         return false;
     }
+    dc.layout = layoutGeneration;
     if (!w->isChild()) {
         // A top-level window (the saver's, on every line it draws): its own
         // surface, clipped to its client area while it is shown.

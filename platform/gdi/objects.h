@@ -5,6 +5,7 @@
 #include "platform/gdi/surface.h"
 #include "platform/platform.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -62,12 +63,15 @@ struct DeviceContext {
     Surface* surface = nullptr; // null for a context that draws nowhere (the screen)
     INT16 originX = 0;          // client origin on the surface
     INT16 originY = 0;
-    RECT clip{};                // surface coordinates; drawing stays inside
+    RECT clip{}; // surface coordinates; drawing stays inside
+    // The layout generation that surface, origin and clip were worked out
+    // in; 0 when they must be worked out again.
+    std::uint64_t layout = 0;
     HPEN pen = 0;
     HBRUSH brush = 0;
     HFONT font = 0;
     HPALETTE palette = 0;
-    POINT position{};           // current position, client coordinates
+    POINT position{}; // current position, client coordinates
     COLORREF textColour = 0;
     COLORREF backColour = 0x00FFFFFF;
     INT16 backMode = 2; // OPAQUE

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -43,6 +44,11 @@ class GdiObjects : public ::testing::Test {
         return s;
     }
     std::uint8_t At(int x, int y) { return Pixels(top).row(y)[x]; }
+    // Black everywhere, even while the window is hidden and draws nothing.
+    void Clear() {
+        auto pixels = Pixels(top).writablePixels();
+        std::fill(pixels.begin(), pixels.end(), kBlack);
+    }
     int Count(std::uint8_t value) {
         int n = 0;
         for (auto p : Pixels(top).pixels())
@@ -154,6 +160,68 @@ TEST_F(GdiObjects, ChildContextDrawsOnlyInsideTheChild) {
     EXPECT_FALSE(PatBlt(gone, 0, 0, 10, 10, BLACKNESS));
     EXPECT_FALSE(LineTo(gone, 5, 5));
     EXPECT_EQ(ReleaseDC(child, gone), 1);
+}
+
+TEST_F(GdiObjects, AContextHeldAcrossChangesDrawsWhereItsWindowIsNow) {
+    // One context of a child kept while the child and its parent move, are
+    // sized, hidden and shown; after each change a fill and a line drawn
+    // through it land exactly in the child's visible area of that moment.
+    HWND child =
+        CreateWindowEx(0, "GdiTest", "", WS_CHILD | WS_VISIBLE, 30, 20, 50, 40, top, 0, 1, nullptr);
+    ASSERT_NE(child, 0);
+    HDC cdc = GetDC(child);
+    HPEN white = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+    SelectObject(cdc, white);
+    struct Step {
+        const char* change;
+        void (*apply)(HWND top, HWND child);
+        int left, top, right, bottom; // expected white area on the surface, exclusive
+    } steps[] = {
+        {"as made", [](HWND, HWND) {}, 30, 20, 80, 60},
+        {"child moved", [](HWND, HWND c) { MoveWindow(c, 100, 90, 50, 40, FALSE); }, 100, 90, 150,
+         130},
+        {"child sized past the parent",
+         [](HWND, HWND c) { MoveWindow(c, 150, 100, 80, 80, FALSE); }, 150, 100, 200, 150},
+        {"child hidden", [](HWND, HWND c) { ShowWindow(c, SW_HIDE); }, 0, 0, 0, 0},
+        {"child shown", [](HWND, HWND c) { ShowWindow(c, SW_SHOWNA); }, 150, 100, 200, 150},
+        {"parent sized smaller", [](HWND t, HWND) { MoveWindow(t, 0, 0, 170, 120, FALSE); }, 150,
+         100, 170, 120},
+        {"parent hidden", [](HWND t, HWND) { ShowWindow(t, SW_HIDE); }, 0, 0, 0, 0},
+        {"parent shown", [](HWND t, HWND) { ShowWindow(t, SW_SHOWNA); }, 150, 100, 170, 120},
+        {"child moved back", [](HWND, HWND c) { MoveWindow(c, 5, 6, 20, 10, FALSE); }, 5, 6, 25,
+         16},
+    };
+    for (const Step& step : steps) {
+        step.apply(top, child);
+        Clear();
+        EXPECT_TRUE(PatBlt(cdc, -1000, -1000, 3000, 3000, WHITENESS)) << step.change;
+        platform::Surface& s = Pixels(top);
+        int outside = 0, inside = 0;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                const bool in =
+                    x >= step.left && x < step.right && y >= step.top && y < step.bottom;
+                if (s.row(y)[x] == kWhite) (in ? inside : outside) += 1;
+            }
+        EXPECT_EQ(outside, 0) << step.change;
+        EXPECT_EQ(inside, (step.right - step.left) * (step.bottom - step.top)) << step.change;
+        // A one-pixel line across the whole child, in its own coordinates.
+        Clear();
+        MoveToEx(cdc, -1, 0, nullptr);
+        LineTo(cdc, 300, 0);
+        const int row = step.top;
+        const int expected = step.right - step.left;
+        int onRow = 0;
+        if (step.bottom > step.top)
+            for (int x = 0; x < s.width; ++x)
+                onRow += Pixels(top).row(row)[x] == kWhite;
+        EXPECT_EQ(Count(kWhite), expected > 0 && step.bottom > step.top ? expected : 0)
+            << step.change;
+        EXPECT_EQ(onRow, step.bottom > step.top ? expected : 0) << step.change;
+    }
+    ReleaseDC(child, cdc);
+    DestroyWindow(child);
+    DeleteObject(white);
 }
 
 TEST_F(GdiObjects, FillsAndPixels) {

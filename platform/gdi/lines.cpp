@@ -441,7 +441,9 @@ void DrawThinLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int
     // minor(i) = n0 + floor((2 i minor + len) / (2 len)), stepped exactly.
     std::int64_t den = 2 * len;
     std::int64_t num = 2 * iFirst * minor + len;
-    std::int64_t q = FloorDiv(num, den);
+    // A line that starts inside the clip (nearly all) starts at q = 0 and
+    // needs no division.
+    std::int64_t q = iFirst == 0 ? 0 : FloorDiv(num, den);
     std::int64_t r = num - q * den;
     // Walked as an offset into the pixels; the minor coordinate moves by at
     // most one per step, since |2 minor| <= 2 len.

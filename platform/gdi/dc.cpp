@@ -36,13 +36,20 @@ bool IsScreen(HWND hwnd) {
     return hwnd == 0 || hwnd == GetDesktopWindow();
 }
 
-// Brings the context's surface, origin and clip up to date with its window,
-// which may have moved, been resized, hidden or destroyed since.
-bool Refresh(DeviceContext& dc) {
-    if (dc.window == 0) return true;
-    // Nothing a context derives from its windows changed since last time:
-    // the common case of a saver drawing line after line.
-    if (dc.layout == layoutGeneration) return true;
+PixelClip PixelClipOf(const DeviceContext& dc) {
+    PixelClip c;
+    if (!dc.surface) return c;
+    c.left = dc.clip.left < 0 ? 0 : dc.clip.left;
+    c.top = dc.clip.top < 0 ? 0 : dc.clip.top;
+    c.right = dc.clip.right > dc.surface->width ? dc.surface->width : dc.clip.right;
+    c.bottom = dc.clip.bottom > dc.surface->height ? dc.surface->height : dc.clip.bottom;
+    if (c.right < c.left) c.right = c.left;
+    if (c.bottom < c.top) c.bottom = c.top;
+    return c;
+}
+
+// Works out the context's surface, origin and clip from its window.
+bool Recompute(DeviceContext& dc) {
     Window* w = FindWindowRecord(dc.window);
     if (!w) {
         dc.surface = nullptr;
@@ -77,6 +84,18 @@ bool Refresh(DeviceContext& dc) {
     return true;
 }
 
+// Brings the context's surface, origin and clip up to date with its window,
+// which may have moved, been resized, hidden or destroyed since.
+bool Refresh(DeviceContext& dc) {
+    if (dc.window == 0) return true;
+    // Nothing a context derives from its windows changed since last time:
+    // the common case of a saver drawing line after line.
+    if (dc.layout == layoutGeneration) return true;
+    const bool live = Recompute(dc);
+    dc.pixelClip = PixelClipOf(dc);
+    return live;
+}
+
 } // namespace
 
 bool SelectedInAnyContext(HGDIOBJ object) {
@@ -86,18 +105,6 @@ bool SelectedInAnyContext(HGDIOBJ object) {
             return true;
     }
     return false;
-}
-
-PixelClip ClipOf(const DeviceContext& dc) {
-    PixelClip c;
-    if (!dc.surface) return c;
-    c.left = dc.clip.left < 0 ? 0 : dc.clip.left;
-    c.top = dc.clip.top < 0 ? 0 : dc.clip.top;
-    c.right = dc.clip.right > dc.surface->width ? dc.surface->width : dc.clip.right;
-    c.bottom = dc.clip.bottom > dc.surface->height ? dc.surface->height : dc.clip.bottom;
-    if (c.right < c.left) c.right = c.left;
-    if (c.bottom < c.top) c.bottom = c.top;
-    return c;
 }
 
 DeviceContext* FindDeviceContext(HDC hdc) {

@@ -28,11 +28,6 @@
 
 namespace platform {
 
-// A rectangle of surface pixels, right and bottom exclusive.
-struct PixelClip {
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-
 // One-pixel line in surface coordinates, end point left out.
 void DrawThinLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int y1,
                   std::uint8_t colour, bool dotted = false);
@@ -57,7 +52,9 @@ LineStats& WideLineStats();
 
 // ---- internals shared by the GDI files ----
 // The context's clip as pixels of its surface.
-PixelClip ClipOf(const DeviceContext& dc);
+inline PixelClip ClipOf(const DeviceContext& dc) {
+    return dc.pixelClip;
+}
 // True when some live device context has the object selected.
 bool SelectedInAnyContext(HGDIOBJ object);
 

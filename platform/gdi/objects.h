@@ -57,6 +57,11 @@ template <class T> T* FindGdiObjectAs(HGDIOBJ handle, GdiObject::Kind kind) {
 int LiveGdiObjects();
 int LiveGdiObjects(GdiObject::Kind kind);
 
+// A rectangle of surface pixels, right and bottom exclusive.
+struct PixelClip {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 struct DeviceContext {
     HDC handle = 0;
     HWND window = 0;            // 0 for the screen
@@ -67,6 +72,7 @@ struct DeviceContext {
     // The layout generation that surface, origin and clip were worked out
     // in; 0 when they must be worked out again.
     std::uint64_t layout = 0;
+    PixelClip pixelClip; // clip within the surface, worked out with it
     HPEN pen = 0;
     HBRUSH brush = 0;
     HFONT font = 0;

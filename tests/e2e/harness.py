@@ -14,11 +14,11 @@ Typical use:
     with harness.XServer(800, 600) as x:            # Xvfb on a free display
         x.mousemove(100, 100)
         saver = x.run_dud("/s")                     # DudProcess
-        win = x.wait_for_window(pid=saver.pid)      # X window id, or raises
+        win = x.wait_saver_ready(saver)             # X window id, or raises
         assert x.window_geometry(win) == (0, 0, 800, 600)
         assert x.root_colour not in x.screenshot().colour_counts()
         x.key("a")
-        assert saver.wait(1.0) == 0                 # exit code within 1 s
+        assert saver.wait(5.0) == 0                 # exit code, None if still running
     # leaving the block kills every process it started and the server
 
 XServer(width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR)

@@ -10,9 +10,11 @@
 namespace platform {
 namespace {
 
-// Long enough for windows to be destroyed and the desktop given back; short
-// enough that a stuck program is gone before a session manager gives up.
-constexpr long kGraceMs = 2000;
+// Long enough for windows to be destroyed, the desktop given back and the
+// exit's own work done (a sanitizer build checks for leaks then, about a
+// second on a loaded machine); short enough that a stuck program is gone
+// before a session manager gives up.
+constexpr long kGraceMs = 5000;
 
 std::atomic<bool> g_requested{false};
 std::atomic<void (*)()> g_wake{nullptr};

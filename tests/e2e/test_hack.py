@@ -149,6 +149,12 @@ class HackTest(unittest.TestCase):
         hack.signal(signal.SIGUSR1)
         self.assertIsNone(hack.wait(1.0), "SIGUSR1 ended dud-hack: " + hack.stderr())
         self.assert_draws(hack, (0, 0, WIDTH, HEIGHT))
+        # The first scene's pixels stay on the root, so only a screen that
+        # goes on changing shows that drawing goes on.
+        before = self.x.screenshot().colour_counts()
+        self.assertTrue(self.x.wait_until(lambda: self.x.screenshot().colour_counts() != before,
+                                          timeout=10),
+                        "nothing changed on the screen after SIGUSR1")
         hack.terminate()
         self.assert_ends(hack, PROMPTLY, 0, "SIGTERM after SIGUSR1")
 

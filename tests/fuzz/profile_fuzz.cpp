@@ -4,6 +4,7 @@
 // from the file itself. The oracle: the write changes only the lines it
 // owns, every other byte stays as it was, and every other key reads as
 // before; the same write made through the real file gives the same bytes.
+#include "fuzz_names.h"
 #include "fuzz_temp_dir.h"
 #include "platform/platform.h"
 #include "platform/profile/profile.h"
@@ -115,14 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     // Names from the list, or from the file when the control byte says so.
     ProfileIndex index(before);
-    std::vector<std::string> sections(std::begin(kSections), std::end(kSections));
-    std::vector<std::string> keys(std::begin(kKeys), std::end(kKeys));
-    for (std::string_view s : index.SectionNames()) {
-        sections.emplace_back(s);
-        if (const auto* k = index.KeyNames(s))
-            for (std::string_view name : *k)
-                keys.emplace_back(name);
-    }
+    const auto [sections, keys] = GatherFuzzNames(index, kSections, kKeys);
     const Op op = static_cast<Op>(control[0] % 3);
     const bool viaFile = (control[0] & 0x80) != 0;
     const std::string section = sections[control[1] % sections.size()];

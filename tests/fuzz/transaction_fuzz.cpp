@@ -5,6 +5,7 @@
 // the bytes of the same changes made one by one, each on a fresh parse of
 // the file the one before left; with a control bit, the real transaction on
 // a real file gives those bytes too.
+#include "fuzz_names.h"
 #include "fuzz_temp_dir.h"
 #include "platform/platform.h"
 #include "platform/profile/profile.h"
@@ -61,14 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (before.size() > 65536) return 0;
 
     ProfileIndex index(before);
-    std::vector<std::string> sections(std::begin(kSections), std::end(kSections));
-    std::vector<std::string> keys(std::begin(kKeys), std::end(kKeys));
-    for (std::string_view s : index.SectionNames()) {
-        sections.emplace_back(s);
-        if (const auto* k = index.KeyNames(s))
-            for (std::string_view name : *k)
-                keys.emplace_back(name);
-    }
+    const auto [sections, keys] = GatherFuzzNames(index, kSections, kKeys);
     std::vector<Change> changes;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* c = bytes + 1 + 3 * i;

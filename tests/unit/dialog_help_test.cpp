@@ -20,14 +20,19 @@ int CountViewers() {
     return n;
 }
 
-TEST(DialogHelp, OpensTheTopicAndQuitClosesIt) {
+// A fresh headless platform and a plain window to ask for help from.
+HWND OpenHelpOpener() {
     platform::UseHeadless(800, 600);
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "HelpOpener";
     RegisterClass(&wc);
-    HWND opener =
-        CreateWindowEx(0, "HelpOpener", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0, 0, nullptr);
+    return CreateWindowEx(0, "HelpOpener", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0, 0,
+                          nullptr);
+}
+
+TEST(DialogHelp, OpensTheTopicAndQuitClosesIt) {
+    HWND opener = OpenHelpOpener();
     EXPECT_FALSE(WinHelp(opener, "control.hlp", HELP_CONTEXT, 9001));
     EXPECT_FALSE(WinHelp(opener, "no-such-file.hlp", HELP_CONTEXT, 9000));
     EXPECT_EQ(CountViewers(), 0);
@@ -55,13 +60,7 @@ TEST(DialogHelp, TopicParsingAndFileNamesWithoutPaths) {
 // A help file that is missing or cannot be read leaves the viewer closed,
 // as before, and says why in one line naming the file or the places tried.
 TEST(DialogHelp, AHelpFileThatCannotBeReadIsSaidInOneLine) {
-    platform::UseHeadless(800, 600);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "HelpOpener";
-    RegisterClass(&wc);
-    HWND opener =
-        CreateWindowEx(0, "HelpOpener", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0, 0, nullptr);
+    HWND opener = OpenHelpOpener();
     test_support::TempWindir windir("dud-help");
     // Found in the Windows directory first; a regular file whose reading
     // fails part way, even for root.

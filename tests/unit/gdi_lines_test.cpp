@@ -46,27 +46,7 @@ bool InsideWide(const WideSegment& g, int width, std::int64_t px, std::int64_t p
     return 4 * cross * cross <= w2 * len2;
 }
 
-// The one-pixel rule, step by step with no clipping.
-std::set<std::pair<int, int>> ThinReference(int x0, int y0, int x1, int y1, const Surface& s) {
-    std::set<std::pair<int, int>> out;
-    std::int64_t dx = x1 - x0, dy = y1 - y0;
-    bool xMajor = std::llabs(dx) >= std::llabs(dy);
-    std::int64_t len = xMajor ? std::llabs(dx) : std::llabs(dy);
-    std::int64_t minor = xMajor ? dy : dx;
-    int step = (xMajor ? dx : dy) > 0 ? 1 : -1;
-    for (std::int64_t i = 0; i < len; ++i) {
-        std::int64_t num = 2 * i * minor + len, den = 2 * len;
-        std::int64_t q = num / den;
-        if (num % den != 0 && num < 0) --q;
-        std::int64_t x = xMajor ? x0 + step * i : x0 + q;
-        std::int64_t y = xMajor ? y0 + q : y0 + step * i;
-        if (x >= 0 && x < s.width && y >= 0 && y < s.height)
-            out.insert({static_cast<int>(x), static_cast<int>(y)});
-    }
-    return out;
-}
-
-// The same steps in the order they are drawn, unclipped.
+// The one-pixel rule, step by step in the order the steps are drawn, unclipped.
 std::vector<std::pair<int, int>> ThinReferenceInOrder(int x0, int y0, int x1, int y1) {
     std::vector<std::pair<int, int>> out;
     std::int64_t dx = x1 - x0, dy = y1 - y0;
@@ -81,6 +61,14 @@ std::vector<std::pair<int, int>> ThinReferenceInOrder(int x0, int y0, int x1, in
         out.push_back({static_cast<int>(xMajor ? x0 + step * i : x0 + q),
                        static_cast<int>(xMajor ? y0 + q : y0 + step * i)});
     }
+    return out;
+}
+
+// The same steps as a set, clipped to the surface.
+std::set<std::pair<int, int>> ThinReference(int x0, int y0, int x1, int y1, const Surface& s) {
+    std::set<std::pair<int, int>> out;
+    for (auto [x, y] : ThinReferenceInOrder(x0, y0, x1, y1))
+        if (x >= 0 && x < s.width && y >= 0 && y < s.height) out.insert({x, y});
     return out;
 }
 

@@ -72,6 +72,18 @@ int main(int argc, char** argv) {
         return platform::kExitNoDisplay;
     }
 
+    // On a Wayland session the video library's windows are X11 ones, shown
+    // through the compositor's X server: say so, as they cover only what
+    // that server shows.
+    if (std::string(backend->name) == "sdl") {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (wayland && *wayland && display && *display && !(driver && *driver))
+            std::fprintf(stderr, "dud: running through X11 (DISPLAY=%s) on this Wayland session\n",
+                         display);
+    }
+
     // The input is the saver's before anything covers the screen: with
     // another program keeping the keyboard, typing (a password too) would
     // go there, so the saver does not start.

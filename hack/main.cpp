@@ -56,7 +56,15 @@ int main(int argc, char** argv) {
 
     bool noDisplay = false;
     auto backend = platform::OpenX11HostBackend(spec, &error, &noDisplay);
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool onWayland = wayland && *wayland;
+    if (!backend && noDisplay && onWayland)
+        return Fail("no display to run on: this Wayland session offers no X11 (DISPLAY is not set)",
+                    EX_UNAVAILABLE);
     if (!backend) return Fail(error, noDisplay ? EX_UNAVAILABLE : 1);
+    if (onWayland && spec.target != platform::X11HostSpec::Target::GivenWindow)
+        std::fprintf(stderr, "dud-hack: running through X11 (DISPLAY=%s) on this Wayland session\n",
+                     std::getenv("DISPLAY"));
     platform::X11HostBackend* host = backend.get();
     platform::InstallBackend(std::move(backend));
 

@@ -290,12 +290,13 @@ def parse_xwd(data):
 class DudProcess:
     """A started program; its output goes to files read by stdout()/stderr()."""
 
-    def __init__(self, args, env, workdir):
+    def __init__(self, args, env, workdir, pass_fds=()):
         self.args = list(args)
         self._out = open(os.path.join(workdir, "stdout-%d" % id(self)), "w+b")
         self._err = open(os.path.join(workdir, "stderr-%d" % id(self)), "w+b")
         self.popen = subprocess.Popen(self.args, env=env, stdin=subprocess.DEVNULL,
-                                      stdout=self._out, stderr=self._err)
+                                      stdout=self._out, stderr=self._err,
+                                      pass_fds=pass_fds)
         self.pid = self.popen.pid
         _LIVE.append(self.popen)
 

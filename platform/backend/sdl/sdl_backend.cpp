@@ -517,9 +517,10 @@ std::unique_ptr<Backend> MakeSdlBackend(std::string* error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     PreparePresentHints();
     // SDL falls back to an invisible off-screen driver when no desktop
-    // answers, and the Wayland probe prints to stderr on its own: name the
-    // drivers of the desktop that the environment points at, unless the
-    // user chose one.
+    // answers: name the driver of the desktop that the environment points
+    // at, unless the user chose one. Its Wayland driver is never taken: it
+    // has none of the surfaces a saver needs there (the program's own
+    // Wayland backend has them), and its windows there stay unmapped.
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
@@ -530,18 +531,11 @@ std::unique_ptr<Backend> MakeSdlBackend(std::string* error) {
             drivers = "x11";
             where = std::string(" \"") + display + "\"";
         }
-        // Without a runtime directory a relative Wayland name cannot be
-        // found, and the library would say so on stderr.
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (wayland && *wayland && (*wayland == '/' || (runtime && *runtime))) {
-            drivers += drivers.empty() ? "wayland" : ",wayland";
-            if (where.empty()) where = std::string(" \"") + wayland + "\"";
-        }
         if (drivers.empty()) {
             if (error)
                 *error = wayland && *wayland
-                             ? "no display to run on: DISPLAY is not set and WAYLAND_DISPLAY "
-                               "needs XDG_RUNTIME_DIR"
+                             ? "no display to run on: this Wayland session offers no X11 "
+                               "(DISPLAY is not set)"
                              : "no display to run on: neither DISPLAY nor WAYLAND_DISPLAY is set";
             return nullptr;
         }

@@ -1,6 +1,6 @@
 // Rectangle fills, single pixels and the text colours of a device context.
+#include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/hardware_palette.h"
-#include "platform/gdi/lines.h"
 #include "platform/gdi/objects.h"
 
 #include <algorithm>

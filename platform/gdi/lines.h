@@ -1,5 +1,4 @@
-// Line rasterisation on 8-bit surfaces, and the few internals that the GDI
-// files share among themselves.
+// Line rasterisation on 8-bit surfaces.
 //
 // Pixel rules (fixed, so that drawing is deterministic):
 // - A line end point (x, y) is the centre of pixel (x, y).
@@ -49,13 +48,5 @@ struct LineStats {
     std::uint64_t fills = 0;
 };
 LineStats& WideLineStats();
-
-// ---- internals shared by the GDI files ----
-// The context's clip as pixels of its surface.
-inline PixelClip ClipOf(const DeviceContext& dc) {
-    return dc.pixelClip;
-}
-// True when some live device context has the object selected.
-bool SelectedInAnyContext(HGDIOBJ object);
 
 } // namespace platform

@@ -4,8 +4,8 @@
 
 #include "platform/core/context.h"
 #include "platform/core/window.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/hardware_palette.h"
-#include "platform/gdi/lines.h"
 #include "platform/gdi/palettes.h"
 
 #include <array>

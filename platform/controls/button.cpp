@@ -3,7 +3,6 @@
 #include "platform/controls/controls.h"
 #include "platform/controls/painter.h"
 #include "platform/core/window.h"
-#include "platform/dialogs/dialog_manager.h"
 
 #include <algorithm>
 
@@ -43,7 +42,7 @@ void Redraw(HWND hwnd) {
 void CheckInGroup(HWND hwnd) {
     Window* w = FindWindowRecord(hwnd);
     if (!w || !w->isChild()) return;
-    for (HWND h : DialogGroupOf(hwnd))
+    for (HWND h : ControlGroupOf(hwnd))
         if (h != hwnd && ButtonKind(h) == static_cast<int>(BS_AUTORADIOBUTTON))
             SendMessage(h, BM_SETCHECK, BST_UNCHECKED, 0);
     SendMessage(hwnd, BM_SETCHECK, BST_CHECKED, 0);
@@ -298,7 +297,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR: return 0;
     case kButtonClick: Click(hwnd); return 0;
     case WM_SETFOCUS:
-        DialogFocusChanged(hwnd);
+        ControlTookFocus(hwnd);
         Redraw(hwnd);
         return 0;
     case WM_KILLFOCUS:

@@ -4,7 +4,6 @@
 
 #include "platform/controls/controls.h"
 #include "platform/controls/painter.h"
-#include "platform/dialogs/dialog_manager.h"
 #include "platform/text/ansi_case.h"
 
 #include <algorithm>

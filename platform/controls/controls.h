@@ -3,6 +3,8 @@
 
 #include "platform/platform.h"
 
+#include <vector>
+
 namespace platform {
 
 inline constexpr const char* kStaticClass = "Static";
@@ -12,8 +14,19 @@ inline constexpr const char* kScrollBarClass = "ScrollBar";
 inline constexpr const char* kComboBoxClass = "ComboBox";
 inline constexpr const char* kComboListClass = "ComboLBox";
 
-// Registers the classes once after every platform reset.
-void RegisterControlClasses();
+// Registers the classes once after every platform reset. A control that
+// takes the focus tells focusNotice, with which the dialog manager shows
+// the push button that Enter presses; outside a dialog there is none.
+void RegisterControlClasses(void (*focusNotice)(HWND control) = nullptr);
+// A control took the focus.
+void ControlTookFocus(HWND control);
+
+// The children of a window that are controls of their own (a combo box's
+// list is part of its combo box), in template order.
+std::vector<HWND> ControlsOf(HWND parent);
+// The controls of the group that a control belongs to, in template order,
+// whatever their state.
+std::vector<HWND> ControlGroupOf(HWND control);
 
 // Window procedures, one per file.
 LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);

@@ -4,7 +4,6 @@
 #include "platform/controls/controls.h"
 #include "platform/controls/painter.h"
 #include "platform/core/window.h"
-#include "platform/dialogs/dialog_manager.h"
 #include "platform/text/ansi_case.h"
 
 #include <algorithm>
@@ -405,7 +404,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_SETFOCUS:
-        DialogFocusChanged(hwnd);
+        ControlTookFocus(hwnd);
         Redraw(hwnd);
         NotifyParent(hwnd, EN_SETFOCUS);
         return 0;

@@ -3,8 +3,8 @@
 // the top-level window's surface inside a device context's clip.
 #pragma once
 
-#include "platform/gdi/hardware_palette.h"
 #include "platform/gdi/objects.h"
+#include "platform/pixels/hardware_palette.h"
 #include "platform/text/font.h"
 #include "platform/text/font_layout.h"
 

@@ -1,6 +1,6 @@
 // The active window and the keyboard focus.
 #include "platform/backend/backend.h"
-#include "platform/core/context.h"
+#include "platform/context/context.h"
 #include "platform/core/core_internal.h"
 #include "platform/core/display_scale.h"
 

@@ -1,5 +1,5 @@
 // Window classes.
-#include "platform/core/context.h"
+#include "platform/context/context.h"
 #include "platform/core/core_internal.h"
 
 #include <cstring>

@@ -34,9 +34,6 @@ bool PostToQueue(const MSG& msg);
 // Puts a message first, to be taken next (characters made from a key).
 bool PostToQueueFront(const MSG& msg);
 bool QueueIsEmpty();
-// Something to deliver without waiting: a posted message, the quit message
-// or a window to paint.
-bool CoreHasWork();
 // Removes the posted messages of a window that is gone.
 void DropMessagesFor(HWND hwnd);
 

@@ -3,7 +3,7 @@
 #include "platform/core/display_scale.h"
 
 #include "platform/backend/backend.h"
-#include "platform/core/context.h"
+#include "platform/context/context.h"
 #include "platform/core/window.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Procedure instances, the message-filter chain and exported procedures.
 // Instances are counted so that a test can see each one freed after use.
 #include "platform/core/hooks.h"
-#include "platform/core/context.h"
+#include "platform/context/context.h"
 #include "platform/core/core_internal.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // get them: keys to the focus, the pointer to the window under it (or to the
 // capture), and activation as the desktop gives and takes the focus.
 #include "platform/backend/backend.h"
-#include "platform/core/context.h"
+#include "platform/context/context.h"
 #include "platform/core/core_internal.h"
 #include "platform/core/display_scale.h"
 #include "platform/core/window_lost.h"

@@ -2,8 +2,10 @@
 // included) come first, in order; then the quit message; then WM_PAINT for
 // windows that need it; then due timers. With nothing to deliver, changed
 // windows are presented and the loop waits for the backend.
+#include "platform/core/message_queue.h"
+
 #include "platform/backend/backend.h"
-#include "platform/core/context.h"
+#include "platform/context/context.h"
 #include "platform/core/core_internal.h"
 
 #include <deque>

@@ -2,9 +2,9 @@
 // surface, with the windows drawn over it (a dialog over the saver) composed
 // on top, looked up through the hardware palette once per shown frame.
 #include "platform/backend/backend.h"
-#include "platform/core/context.h"
+#include "platform/context/context.h"
 #include "platform/core/core_internal.h"
-#include "platform/gdi/hardware_palette.h"
+#include "platform/pixels/hardware_palette.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 // otherwise empty; timers never pile up messages.
 #include "platform/core/timers.h"
 #include "platform/backend/backend.h"
-#include "platform/core/context.h"
+#include "platform/context/context.h"
 #include "platform/core/core_internal.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // backends) that work on windows directly.
 #pragma once
 
-#include "platform/gdi/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/platform.h"
 
 #include <cstdint>

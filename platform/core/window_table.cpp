@@ -1,7 +1,7 @@
 // The table of windows: handles, records, the stacking order of top-level
 // windows and the coordinate helpers built on them.
 #include "platform/backend/backend.h"
-#include "platform/core/context.h"
+#include "platform/context/context.h"
 #include "platform/core/core_internal.h"
 #include "platform/core/display_scale.h"
 

@@ -1,8 +1,8 @@
 // Modal dialogs: creation from a template, the nested message loop, the
 // dialog window's default behaviour and EndDialog.
+#include "platform/context/context.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/painter.h"
-#include "platform/core/context.h"
 #include "platform/dialogs/dialog_manager.h"
 
 #include <algorithm>
@@ -215,10 +215,22 @@ HWND CreateDialogWindow(const DialogTemplate& t, HINSTANCE instance, HWND owner,
     return dialog;
 }
 
+// A control got the focus: its dialog shows which push button Enter presses.
+void DialogFocusChanged(HWND control) {
+    Window* w = FindWindowRecord(control);
+    while (w && w->isChild()) {
+        if (DialogDataOf(w->parent)) {
+            UpdateDefaultLook(w->parent, control);
+            return;
+        }
+        w = FindWindowRecord(w->parent);
+    }
+}
+
 } // namespace
 
 void EnsureDialogSystem() {
-    RegisterControlClasses();
+    RegisterControlClasses(&DialogFocusChanged);
     RegisterDialogClass();
     InstallNonClientHooks();
 }
@@ -247,17 +259,6 @@ HWND DialogControlOf(HWND dialog, HWND hwnd) {
         w = FindWindowRecord(w->parent);
     }
     return 0;
-}
-
-void DialogFocusChanged(HWND control) {
-    Window* w = FindWindowRecord(control);
-    while (w && w->isChild()) {
-        if (DialogDataOf(w->parent)) {
-            UpdateDefaultLook(w->parent, control);
-            return;
-        }
-        w = FindWindowRecord(w->parent);
-    }
 }
 
 void FocusDialogControl(HWND dialog, HWND control) {

@@ -11,15 +11,6 @@
 namespace platform {
 namespace {
 
-std::vector<HWND> ControlsOf(HWND dialog) {
-    Window* d = FindWindowRecord(dialog);
-    std::vector<HWND> out;
-    if (!d) return out;
-    for (HWND h : d->children)
-        if (!IsClass(h, kComboListClass)) out.push_back(h);
-    return out;
-}
-
 bool Usable(HWND h) {
     Window* w = FindWindowRecord(h);
     return w && w->visible() && w->enabled();
@@ -108,23 +99,6 @@ void MoveInGroup(HWND dialog, HWND current, bool previous) {
 
 } // namespace
 
-std::vector<HWND> DialogGroupOf(HWND control) {
-    Window* w = FindWindowRecord(control);
-    std::vector<HWND> group;
-    if (!w || !w->isChild()) return group;
-    std::vector<HWND> all = ControlsOf(w->parent);
-    auto it = std::find(all.begin(), all.end(), control);
-    if (it == all.end()) return group;
-    auto first = it;
-    while (first != all.begin() && !HasStyle(*first, WS_GROUP))
-        --first;
-    auto last = it + 1;
-    while (last != all.end() && !HasStyle(*last, WS_GROUP))
-        ++last;
-    group.assign(first, last);
-    return group;
-}
-
 } // namespace platform
 
 using namespace platform;
@@ -150,7 +124,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     HWND c = DialogControlOf(dialog, control);
     if (!c) return 0;
-    std::vector<HWND> group = DialogGroupOf(c);
+    std::vector<HWND> group = ControlGroupOf(c);
     auto it = std::find(group.begin(), group.end(), c);
     if (it == group.end()) return c;
     int n = static_cast<int>(group.size());

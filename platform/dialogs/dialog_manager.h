@@ -41,13 +41,6 @@ INT16 RunModalDialog(const DialogTemplate& t, HINSTANCE instance, HWND owner, DL
 // edit field), or 0 when the window is not inside the dialog.
 HWND DialogControlOf(HWND dialog, HWND hwnd);
 
-// The controls of the group that a control belongs to, in template order,
-// whatever their state.
-std::vector<HWND> DialogGroupOf(HWND control);
-
-// A control got the focus: the dialog shows which push button Enter presses.
-void DialogFocusChanged(HWND control);
-
 // Moves the focus to a control the way the keyboard does: an edit field has
 // its text selected.
 void FocusDialogControl(HWND dialog, HWND control);

@@ -1,8 +1,8 @@
 // The frames and captions of our top-level windows: a dialog frame, a
 // caption with the system-menu box and a close button, dragging by the
 // caption.
+#include "platform/context/context.h"
 #include "platform/controls/painter.h"
-#include "platform/core/context.h"
 #include "platform/dialogs/dialog_manager.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // pixel, pending spans per row, and the columns that blocks of rows share.
 #pragma once
 
-#include "platform/gdi/surface.h"
+#include "platform/pixels/surface.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,11 +2,11 @@
 // surface, clipped to its visible client area) or for the screen (which
 // answers queries but draws nowhere), and the colour model they draw with.
 #include "platform/backend/backend.h"
-#include "platform/core/context.h"
+#include "platform/context/context.h"
 #include "platform/core/window.h"
 #include "platform/gdi/gdi_internal.h"
-#include "platform/gdi/hardware_palette.h"
 #include "platform/gdi/objects.h"
+#include "platform/pixels/hardware_palette.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Rectangle fills, single pixels and the text colours of a device context.
 #include "platform/gdi/gdi_internal.h"
-#include "platform/gdi/hardware_palette.h"
 #include "platform/gdi/objects.h"
+#include "platform/pixels/hardware_palette.h"
 
 #include <algorithm>
 #include <cstring>

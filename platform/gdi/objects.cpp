@@ -2,11 +2,11 @@
 // handles, the stock objects, selection into device contexts and deletion.
 #include "platform/gdi/objects.h"
 
-#include "platform/core/context.h"
+#include "platform/context/context.h"
 #include "platform/core/window.h"
 #include "platform/gdi/gdi_internal.h"
-#include "platform/gdi/hardware_palette.h"
 #include "platform/gdi/palettes.h"
+#include "platform/pixels/hardware_palette.h"
 
 #include <array>
 

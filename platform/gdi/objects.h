@@ -2,7 +2,7 @@
 // drawing code keeps them.
 #pragma once
 
-#include "platform/gdi/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/platform.h"
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 // recolours every pixel drawn in it at the next present, with no redraw.
 #include "platform/gdi/palettes.h"
 
-#include "platform/core/context.h"
+#include "platform/context/context.h"
 #include "platform/core/window.h"
-#include "platform/gdi/hardware_palette.h"
+#include "platform/pixels/hardware_palette.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 // WinHelp: opens our help viewer on the topic of a context number, and
 // closes the viewer that a window opened.
+#include "platform/context/context.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/painter.h"
-#include "platform/core/context.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "platform/help/help_file.h"
 

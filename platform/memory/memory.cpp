@@ -2,7 +2,7 @@
 // freeing, reached through small handles that are checked on every call.
 #include "platform/memory/memory.h"
 
-#include "platform/core/context.h"
+#include "platform/context/context.h"
 #include "platform/platform.h"
 
 #include <cstdlib>

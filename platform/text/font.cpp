@@ -1,7 +1,6 @@
 // FreeType glyph rendering of Windows-1252 text.
 #include "platform/text/font.h"
 
-#include "platform/core/window.h"
 #include "platform/text/cp1252.h"
 #include "platform/text/font_builtin.h"
 #include "platform/text/font_file.h"

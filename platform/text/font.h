@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/api/types.h"
-#include "platform/gdi/surface.h"
+#include "platform/pixels/surface.h"
 
 #include <cstdint>
 #include <string>

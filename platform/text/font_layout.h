@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/api/types.h"
-#include "platform/gdi/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/text/font.h"
 
 #include <string>

@@ -17,7 +17,7 @@
 //                                       the controls' state when OK is pressed
 //   result <n>                          what DialogBox answered
 #include "frame/change_password.h"
-#include "platform/backend/choose_backend.h"
+#include "platform/backend/table/choose_backend.h"
 #include "platform/platform.h"
 #include "resources/resource_table.h"
 #include "settings/setup_dialog.h"

@@ -6,7 +6,7 @@
 // dialog again shows the same list.
 #include "frame/frame_strings.h"
 #include "fuzz_temp_dir.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/platform.h"
 #include "resources/resource_table.h"
 #include "settings/saved_selections.h"

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "curves/saver_state.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/window.h"
-#include "platform/gdi/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // codes and clamping, the sorted combo box, edit limits and masking.
 #include "dialog_test_support.h"
 #include "frame/password_prompt.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/window.h"
 #include "platform/platform.h"
 #include "resources/dialog_templates.h"

@@ -2,10 +2,10 @@
 // backend: windows shown with each pixel a square, pointer positions mapped
 // back to the pixel they show, the saver's full-screen window in the
 // screen's own pixels with a scaled prompt composed over it.
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/display_scale.h"
 #include "platform/core/window.h"
-#include "platform/gdi/hardware_palette.h"
+#include "platform/pixels/hardware_palette.h"
 
 #include <gtest/gtest.h>
 

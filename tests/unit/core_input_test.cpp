@@ -1,6 +1,6 @@
 // Input from the backend as window messages: keys, characters, the pointer,
 // activation and the termination request.
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/controls/controls.h"
 #include "platform/core/window.h"
 

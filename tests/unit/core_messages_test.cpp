@@ -1,10 +1,10 @@
 // The message queue, windows, default handling, timers and hooks on the
 // headless backend's virtual clock.
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/hooks.h"
 #include "platform/core/timers.h"
 #include "platform/core/window.h"
-#include "platform/gdi/hardware_palette.h"
+#include "platform/pixels/hardware_palette.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "curves/curve_scene.h"
 #include "curves/saver_canvas.h"
 #include "palette/palette_state.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/window.h"
 #include "platform/gdi/objects.h"
 

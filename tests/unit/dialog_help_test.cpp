@@ -1,5 +1,5 @@
 // WinHelp opens our viewer on a topic of our help file and closes it again.
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/window.h"
 #include "platform/help/help_file.h"
 #include "platform/platform.h"

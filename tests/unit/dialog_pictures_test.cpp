@@ -9,7 +9,7 @@
 #include "dialog_test_support.h"
 #include "frame/change_password.h"
 #include "frame/password_prompt.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/window.h"
 #include "platform/platform.h"
 #include "resources/dialog_templates.h"

@@ -3,7 +3,7 @@
 // step before queued has been handled.
 #pragma once
 
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/platform.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 #include "frame/frame_strings.h"
 #include "frame/help_filter.h"
 #include "frame/saver_default_proc.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/hooks.h"
 #include "platform/core/window.h"
 #include "platform/core/window_lost.h"

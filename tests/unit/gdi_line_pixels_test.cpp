@@ -3,9 +3,9 @@
 // changed between copies, far-off points, a child window's origin and clip.
 // The checksums were taken from the straightforward rasteriser; any faster
 // way of filling must give the same pixels.
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/window.h"
-#include "platform/gdi/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // GDI objects and device contexts: stock objects, selection, deletion and
 // stale handles; contexts of windows, children and the screen; fills,
 // pixels and the order of batched lines against other drawing.
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/window.h"
-#include "platform/gdi/hardware_palette.h"
 #include "platform/gdi/objects.h"
+#include "platform/pixels/hardware_palette.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "frame/saver_default_proc.h"
 #include "hack/hack_run.h"
 #include "palette/palette_state.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "settings/saver_settings.h"
 #include "settings/settings_overrides.h"
 #include "temp_windir.h"

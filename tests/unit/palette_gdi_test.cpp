@@ -1,11 +1,11 @@
 // The palette calls on the 256-colour display: realizing into hardware
 // slots, animating reserved entries without touching pixels, giving slots
 // back, and the static colours.
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/core_internal.h"
-#include "platform/gdi/hardware_palette.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/palettes.h"
+#include "platform/pixels/hardware_palette.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "curves/next_random.h"
 #include "palette/palette_state.h"
 #include "palette/waves.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/gdi/palettes.h"
 #include "platform/memory/memory.h"
 #include "platform/platform.h"

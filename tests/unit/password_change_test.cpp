@@ -4,7 +4,7 @@
 #include "frame/frame_strings.h"
 #include "frame/help_filter.h"
 #include "frame/password.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/window.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "temp_windir.h"

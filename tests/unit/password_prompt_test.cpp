@@ -6,7 +6,7 @@
 #include "frame/password.h"
 #include "frame/password_prompt.h"
 #include "frame/saver_default_proc.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/window.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "temp_windir.h"

@@ -2,7 +2,7 @@
 // nothing of the one before: no window, class, timer, message, object, block,
 // focus or filter survives into it.
 #include "canvas_window_fixture.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/hooks.h"
 #include "platform/core/timers.h"
 #include "platform/gdi/objects.h"

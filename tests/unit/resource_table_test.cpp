@@ -1,6 +1,6 @@
 // The platform finds the program's dialogs, strings and icons only in the
 // table the program registered.
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/platform.h"
 #include "resources/resource_table.h"
 

@@ -9,7 +9,7 @@
 #include "frame/frame_strings.h"
 #include "frame/saver_default_proc.h"
 #include "palette/palette_state.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/timers.h"
 #include "platform/core/window.h"
 #include "platform/gdi/objects.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frame/frame_strings.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/profile/profile.h"
 #include "settings/saved_selections.h"

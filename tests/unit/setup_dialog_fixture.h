@@ -3,7 +3,7 @@
 #pragma once
 
 #include "frame/frame_strings.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/platform.h"
 #include "settings/setup_dialog.h"
 #include "temp_windir.h"

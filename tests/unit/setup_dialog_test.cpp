@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame/frame_strings.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/profile/profile.h"
 #include "settings/setup_dialog.h"

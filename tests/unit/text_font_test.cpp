@@ -1,7 +1,7 @@
 // Text: the dialog font's metrics and base units, line breaking and the
 // mnemonic prefix, and drawing that stays inside its clip.
 #include "platform/api/constants.h"
-#include "platform/gdi/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/text/font.h"
 #include "platform/text/font_layout.h"
 

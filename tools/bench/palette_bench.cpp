@@ -4,7 +4,7 @@
 #include "curves/next_random.h"
 #include "palette/palette_state.h"
 #include "palette/waves.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,11 +7,11 @@
 #include "frame/frame_strings.h"
 #include "frame/saver_default_proc.h"
 #include "palette/palette_state.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/core_internal.h"
 #include "platform/core/timers.h"
 #include "platform/core/window.h"
-#include "platform/gdi/hardware_palette.h"
+#include "platform/pixels/hardware_palette.h"
 #include "resources/resource_table.h"
 #include "tools/preview/image_writers.h"
 

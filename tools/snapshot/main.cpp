@@ -4,9 +4,9 @@
 //   dud-snapshot [output directory]   (default: the current directory)
 #include "frame/change_password.h"
 #include "frame/password_prompt.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/core/window.h"
-#include "platform/gdi/hardware_palette.h"
+#include "platform/pixels/hardware_palette.h"
 #include "platform/platform.h"
 #include "resources/dialog_templates.h"
 #include "resources/resource_table.h"

@@ -1,4 +1,4 @@
-#include "platform/core/context.h"
+#include "platform/context/context.h"
 
 namespace platform {
 // The one pointer that lives as long as the process; what it points to is

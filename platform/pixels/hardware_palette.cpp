@@ -1,8 +1,8 @@
 // The hardware palette of the 256-colour display: twenty static colours at
 // the ends, 236 slots between them that realized palettes take.
-#include "platform/gdi/hardware_palette.h"
+#include "platform/pixels/hardware_palette.h"
 
-#include "platform/core/context.h"
+#include "platform/context/context.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 // The table of backends and the choice at start: the desktop through SDL
 // unless DUD_BACKEND asks for another. Built with the backends it names, so
 // that tests and tools, which install their own, need none of them.
-#include "platform/backend/choose_backend.h"
-#include "platform/backend/headless.h"
+#include "platform/backend/table/choose_backend.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/process/exit_codes.h"
 

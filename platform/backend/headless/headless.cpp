@@ -1,9 +1,9 @@
 // The headless backend: windows in memory, a virtual clock, scripted input.
-#include "platform/backend/headless.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/backend/expand_indexed.h"
-#include "platform/core/context.h"
-#include "platform/core/core_internal.h"
+#include "platform/context/context.h"
 #include "platform/core/display_scale.h"
+#include "platform/core/message_queue.h"
 #include "platform/process/termination.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include "platform/process/instance_lock.h"
 #include "platform/process/termination.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
     // Typed passwords pass through this process's memory: no core dump and
     // no debugger of another process may read them.
     prctl(PR_SET_DUMPABLE, 0);
+    // A closed pipe (stderr, or a socket) is an error to handle where it is
+    // written, never the end of the screen lock.
+    std::signal(SIGPIPE, SIG_IGN);
     // Before any thread starts, so that every thread leaves the signals to
     // the watch.
     platform::WatchTerminationSignals();

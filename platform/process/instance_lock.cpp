@@ -48,10 +48,17 @@ bool IsPrivateDirectory(const std::string& path, unsigned userId, std::string* w
     return true;
 }
 
-std::string InstanceLockDirectory(std::string* why, const std::string& fallbackParent) {
+std::string InstanceLockDirectory(std::string* why, const std::string& runParent,
+                                  const std::string& fallbackParent) {
+    // Never taken from the environment: two savers of one user must find
+    // the same lock, however each was started.
     const unsigned uid = geteuid();
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && IsPrivateDirectory(runtime, uid, nullptr)) return runtime;
+    std::string run = runParent;
+    while (run.size() > 1 && run.back() == '/')
+        run.pop_back();
+    run += '/';
+    run += std::to_string(uid);
+    if (IsPrivateDirectory(run, uid, nullptr)) return run;
     std::string dir = fallbackParent;
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
@@ -114,18 +121,59 @@ InstanceLockState TryInstanceLock(const std::string& path, int* fd) {
     return InstanceLockState::Acquired;
 }
 
+std::string CanonicalXDisplay(const std::string& display, const std::string& hostName) {
+    std::string rest = display;
+    std::string protocol;
+    // "protocol/host:N" names the transport; a leading '/' is a socket path.
+    std::size_t slash = rest.find('/');
+    std::size_t colon = rest.rfind(':');
+    if (colon == std::string::npos) return display;
+    if (slash != std::string::npos && slash != 0 && slash < colon) {
+        protocol = rest.substr(0, slash);
+        rest.erase(0, slash + 1);
+        colon -= slash + 1;
+    }
+    std::string host = rest.substr(0, colon);
+    std::string number = rest.substr(colon + 1);
+    // ":0" and ":0.0" are the same display; only the screen differs.
+    if (std::size_t dot = number.find('.'); dot != std::string::npos) number.erase(dot);
+    if (number.empty() || number.size() > 9 ||
+        number.find_first_not_of("0123456789") != std::string::npos)
+        return display;
+    number = std::to_string(std::stoul(number));
+    std::string lower = host;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string me = hostName;
+    for (char& c : me)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const bool local = lower.empty() || lower == "unix" || lower == "localhost" ||
+                       lower == "127.0.0.1" || lower == "::1" || lower == "[::1]" ||
+                       (!me.empty() && lower == me) ||
+                       ((protocol == "unix" || protocol == "local") && lower.front() != '/');
+    if (local) return ":" + number;
+    return lower + ":" + number;
+}
+
 std::string CurrentDisplayName(const std::string& backendName) {
     const char* display = std::getenv("DISPLAY");
     if (display != nullptr && display[0] != '\0') {
-        // ":0" and ":0.0" are the same display; only the screen differs.
-        std::string name = display;
-        std::size_t colon = name.rfind(':');
-        std::size_t dot = name.find('.', colon == std::string::npos ? 0 : colon);
-        if (colon != std::string::npos && dot != std::string::npos) name.erase(dot);
-        return name;
+        char host[256] = {};
+        if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+        return CanonicalXDisplay(display, host);
     }
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (wayland != nullptr && wayland[0] != '\0') return wayland;
+    if (wayland != nullptr && wayland[0] != '\0') {
+        // A relative name is a socket in the runtime directory; the socket
+        // file itself is the display, whatever path leads to it.
+        std::string path = wayland;
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (path[0] != '/' && runtime && *runtime) path = std::string(runtime) + "/" + path;
+        struct stat st {};
+        if (path[0] == '/' && stat(path.c_str(), &st) == 0)
+            return "wayland-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+        return wayland;
+    }
     return backendName;
 }
 

@@ -18,11 +18,13 @@ enum class InstanceLockState {
 // the reason in *why (when given).
 bool IsPrivateDirectory(const std::string& path, unsigned userId, std::string* why);
 
-// Where the lock file lives: $XDG_RUNTIME_DIR when it is a private directory
-// of ours, else <fallbackParent>/dud-<uid>, made 0700 when missing and then
-// checked the same way. Empty, with the reason in *why, when neither can be
-// used.
+// Where the lock file lives, the same for every process of the user whatever
+// its environment: <runParent>/<uid> when it is a private directory of ours
+// (the login manager makes it), else <fallbackParent>/dud-<uid>, made 0700
+// when missing and then checked the same way. Empty, with the reason in *why,
+// when neither can be used.
 std::string InstanceLockDirectory(std::string* why = nullptr,
+                                  const std::string& runParent = "/run/user",
                                   const std::string& fallbackParent = "/tmp");
 
 // The lock file for a user and a display name (such as ":0" or "wayland-0");
@@ -36,10 +38,17 @@ std::string InstanceLockPath(const std::string& directory, unsigned userId,
 // someone else is Unavailable.
 InstanceLockState TryInstanceLock(const std::string& path, int* fd);
 
-// The desktop display this process shows on, as the lock names it:
-// $DISPLAY (without its screen number), else $WAYLAND_DISPLAY, else the
-// backend's name.
+// The desktop display this process shows on, as the lock names it, one name
+// however it is spelled: $DISPLAY without its screen number, with a display
+// on this machine reduced to ":N" (":N", ":N.0", "unix:N", "localhost:N",
+// "unix/:N" and this host's name are one display); else the Wayland socket
+// ($WAYLAND_DISPLAY, relative to $XDG_RUNTIME_DIR), named by its file's
+// identity; else the backend's name.
 std::string CurrentDisplayName(const std::string& backendName);
+
+// The lock's name for an X display name, as CurrentDisplayName gives it;
+// hostName is this machine's name.
+std::string CanonicalXDisplay(const std::string& display, const std::string& hostName);
 
 // Takes the lock of this user and display for the rest of the process:
 // Acquired, HeldByAnother (another saver runs), or Unavailable with the

@@ -159,20 +159,41 @@ class HackTest(unittest.TestCase):
         self.assert_ends(hack, PROMPTLY, 0, "SIGTERM after SIGUSR1")
 
     def test_its_options_reach_the_drawing(self):
-        # The same few seconds with the thinnest single curve and with the
-        # widest pen in 32 copies: the options, not the file, decide.
-        shares = {}
-        for name, args in (("thin", ["-beziers", "1", "-symmetry", "1", "-pen-width", "0"]),
-                           ("wide", ["-beziers", "20", "-symmetry", "32", "-pen-width", "200"])):
-            w = self.screen_window()
-            hack = self.run_hack("-window-id", hex(w.id), "-trail-length", "100", *args)
-            self.assert_draws(hack, w.box)
-            time.sleep(2)
-            shares[name] = self.coloured(w.box) / (WIDTH * HEIGHT)
-            hack.terminate()
-            self.assert_ends(hack, PROMPTLY, 0, "SIGTERM")
-            w.destroy()
-        self.assertLess(shares["thin"] * 10, shares["wide"], shares)
+        # The thinnest single curve against the widest pen in 32 copies: the
+        # options, not the file, decide. The palette can pass through black,
+        # so no single picture tells: the thin drawing's largest share over
+        # a run of frames is taken, and the wide one must come to ten times
+        # that.
+        def share(w):
+            return self.coloured(w.box) / (WIDTH * HEIGHT)
+
+        w = self.screen_window()
+        hack = self.run_hack("-window-id", hex(w.id), "-trail-length", "100",
+                             "-beziers", "1", "-symmetry", "1", "-pen-width", "0")
+        self.assert_draws(hack, w.box)
+        thin, frames, last = 0.0, 0, None
+        deadline = time.monotonic() + DRAWS_WITHIN
+        while frames < 12 and time.monotonic() < deadline:
+            picture = self.x.screenshot()
+            if last is None or picture.colour_counts(w.box) != last:
+                last = picture.colour_counts(w.box)
+                frames += 1
+                thin = max(thin, self.coloured(w.box, picture) / (WIDTH * HEIGHT))
+        self.assertGreater(thin, 0.0)
+        hack.terminate()
+        self.assert_ends(hack, PROMPTLY, 0, "SIGTERM")
+        w.destroy()
+
+        w = self.screen_window()
+        hack = self.run_hack("-window-id", hex(w.id), "-trail-length", "100",
+                             "-beziers", "20", "-symmetry", "32", "-pen-width", "200")
+        seen = []
+        wide = lambda: seen.append(share(w)) or seen[-1] > thin * 10
+        self.assertTrue(self.x.wait_until(wide, timeout=DRAWS_WITHIN),
+                        "the wide pen never covered ten times the thin one's %.4f (at most %.4f)"
+                        % (thin, max(seen, default=0.0)))
+        hack.terminate()
+        self.assert_ends(hack, PROMPTLY, 0, "SIGTERM")
 
     def test_a_killed_x_server_ends_it_with_a_message(self):
         hack = self.run_hack("--root")

@@ -201,6 +201,33 @@ class HostileTest(unittest.TestCase):
                     self.assert_ends_cleanly(proc, "%s in the %s" % (sig.name, state), codes)
                     self.assertEqual(proc.stderr(), "")
 
+    def test_sigpipe_leaves_it_running_in_every_state(self):
+        # A closed pipe is no reason to end; SIGTERM after it still ends the
+        # program as usual.
+        def setup():
+            proc = self.launch("/c")
+            self.x.wait_for_window(name="Bezier Setup", timeout=10)
+            return proc
+
+        def saver():
+            self.protect(False)
+            return self.start_saver()[0]
+
+        def prompt():
+            self.protect(True)
+            proc, _ = self.start_saver()
+            self.x.key("shift")
+            self.assertTrue(self.x.wait_until(self.prompt_shown, timeout=5), "no prompt")
+            return proc
+
+        for state, start, codes in (("setup dialog", setup, (1,)), ("saver", saver, (0,)),
+                                    ("password prompt", prompt, (0,))):
+            with self.subTest(state=state):
+                proc = start()
+                proc.signal(signal.SIGPIPE)
+                proc.terminate()
+                self.assert_ends_cleanly(proc, "SIGPIPE then SIGTERM in the %s" % state, codes)
+
     # ---- the keyboard held by another client ----
 
     def test_a_keyboard_held_by_another_program_keeps_the_screen_uncovered(self):
@@ -218,11 +245,27 @@ class HostileTest(unittest.TestCase):
 
     # ---- the instance lock ----
 
+    def lock_path(self, display):
+        # The user's login runtime directory when it is private, else one
+        # under /tmp: never taken from the environment.
+        uid = os.geteuid()
+        run = "/run/user/%d" % uid
+        st = os.lstat(run) if os.path.lexists(run) else None
+        private = (st is not None and not os.path.islink(run) and os.path.isdir(run)
+                   and st.st_uid == uid and st.st_mode & 0o7777 == 0o700)
+        directory = run if private else "/tmp/dud-%d" % uid
+        return os.path.join(directory, "dud-%d-%s.lock" % (uid, display.replace(":", "_")))
+
     def test_a_link_at_the_lock_path_keeps_the_saver_from_starting(self):
-        display = self.x.display
-        lock = os.path.join(self.runtime, "dud-%d-%s.lock" % (os.geteuid(), display.replace(":", "_")))
+        # The directory exists once a saver has run.
+        first, _ = self.start_saver()
+        first.terminate()
+        self.assert_ends_cleanly(first, "SIGTERM")
+        lock = self.lock_path(self.x.display)
+        os.unlink(lock)
         target = os.path.join(self.runtime, "target")
         os.symlink(target, lock)
+        self.addCleanup(os.unlink, lock)
         for attempt in (1, 2):  # and a second saver does not start either
             with self.subTest(attempt=attempt):
                 saver = self.launch("/s")
@@ -233,15 +276,37 @@ class HostileTest(unittest.TestCase):
                 self.assertEqual(self.x.search(pid=saver.pid), [])
         self.assertFalse(os.path.lexists(target), "the link was followed")
 
-    def test_a_runtime_directory_open_to_others_is_not_used(self):
-        os.chmod(self.runtime, 0o755)
-        first, _ = self.start_saver()
-        self.assertEqual(os.listdir(self.runtime), [], "a lock was made in a shared directory")
-        second = self.launch("/s")
-        self.assert_ends_cleanly(second, "the second saver", within=10)
-        self.assertTrue(first.alive())
-        first.terminate()
-        self.assert_ends_cleanly(first, "SIGTERM")
+    def test_two_savers_on_one_display_never_both_run_however_it_is_spelled(self):
+        # The second saver ends at once, never covering the screen, whatever
+        # its DISPLAY says for the same display and whatever its runtime
+        # directory (none, another, or one open to others, where no lock is
+        # made).
+        display = self.x.display
+        number = display.lstrip(":")
+        shared = tempfile.mkdtemp(prefix="dud-open-runtime-")
+        self.addCleanup(shutil.rmtree, shared, True)
+        os.chmod(shared, 0o755)
+        other = tempfile.mkdtemp(prefix="dud-other-runtime-")
+        self.addCleanup(shutil.rmtree, other, True)
+        cases = [
+            ("unix:N beside :N", {}, {"DISPLAY": "unix:" + number}),
+            (":N.0 beside :N", {}, {"DISPLAY": display + ".0"}),
+            (":N beside unix/:N.0", {"DISPLAY": "unix/:%s.0" % number}, {}),
+            ("no runtime directory beside one", {}, {"XDG_RUNTIME_DIR": None}),
+            ("another runtime directory", {}, {"XDG_RUNTIME_DIR": other}),
+            ("a runtime directory open to others", {"XDG_RUNTIME_DIR": shared}, {}),
+        ]
+        for label, first_env, second_env in cases:
+            with self.subTest(case=label):
+                self.x.mousemove(*START)
+                first = self.launch("/s", **first_env)
+                self.x.wait_saver_ready(first)
+                second = self.launch("/s", **second_env)
+                self.assert_ends_cleanly(second, "the second saver (%s)" % label)
+                self.assertTrue(first.alive(), "the first saver ended: %s" % first.stderr())
+                first.terminate()
+                self.assert_ends_cleanly(first, "SIGTERM")
+        self.assertEqual(os.listdir(shared), [], "a lock was made in a shared directory")
 
     # ---- no display at all ----
 

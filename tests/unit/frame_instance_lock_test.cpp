@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using platform::InstanceLockState;
 
@@ -159,15 +160,20 @@ TEST_F(FrameInstanceLockTest, LockOfAKilledProcessIsFreeAgain) {
 }
 
 // Runs AnotherInstanceRuns in a child of its own (the answer is kept for the
-// process's life). With a hold pipe the child says when it has asked, then
-// keeps whatever it took until the parent closes the pipe. Its exit code
-// is 1 when another instance ran, 0 when not.
-pid_t AskInChild(const std::string& runtimeDir, const char* display, int readyFd = -1,
+// process's life), with the given XDG_RUNTIME_DIR (nullptr unsets it), which
+// must not change where the lock is. With a hold pipe the child says when it
+// has asked, then keeps whatever it took until the parent closes the pipe.
+// Its exit code is 1 when another instance ran, 0 when not.
+pid_t AskInChild(const char* runtimeDir, const std::string& display, int readyFd = -1,
                  int releaseFd = -1, int parentsEnd = -1) {
     pid_t child = fork();
     if (child == 0) {
         if (parentsEnd >= 0) close(parentsEnd);
-        setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+        if (runtimeDir) {
+            setenv("XDG_RUNTIME_DIR", runtimeDir, 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
         bool another = platform::AnotherInstanceRuns(display);
         // Asked again, the answer stays: the lock is held, not retaken.
         if (platform::AnotherInstanceRuns(display) != another) _exit(3);
@@ -182,64 +188,109 @@ pid_t AskInChild(const std::string& runtimeDir, const char* display, int readyFd
     return child;
 }
 
+// A display name of this test process's own: the lock directory is the
+// user's real one, shared with savers that may run meanwhile.
+std::string OwnDisplay(const char* tag) {
+    return "lock-test-" + std::to_string(getpid()) + "-" + tag;
+}
+
+// Removes the lock files of the given display names when it goes.
+class LockFilesGone {
+  public:
+    explicit LockFilesGone(std::vector<std::string> displays) : displays_(std::move(displays)) {}
+    ~LockFilesGone() {
+        std::string dir = platform::InstanceLockDirectory();
+        for (const std::string& d : displays_)
+            unlink(platform::InstanceLockPath(dir, geteuid(), d).c_str());
+    }
+
+  private:
+    std::vector<std::string> displays_;
+};
+
 int ExitCodeOf(pid_t child) {
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 
-TEST_F(FrameInstanceLockTest, SecondProcessOnTheSameDisplaySeesTheFirst) {
+TEST_F(FrameInstanceLockTest, SecondProcessOnTheSameDisplaySeesTheFirstWhateverItsEnvironment) {
+    const std::string seven = OwnDisplay("7"), eight = OwnDisplay("8");
+    LockFilesGone gone({seven, eight});
+    test_support::TempDir otherRuntime("dud-lock-runtime");
     int ready[2], hold[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(hold), 0);
-    pid_t first = AskInChild(dir_.path(), ":7", ready[1], hold[0], hold[1]);
+    pid_t first = AskInChild(dir_.path().c_str(), seven, ready[1], hold[0], hold[1]);
     ASSERT_GT(first, 0);
     close(ready[1]);
     close(hold[0]);
     char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     close(ready[0]);
-    EXPECT_EQ(ExitCodeOf(AskInChild(dir_.path(), ":7")), 1) << "same user, same display";
-    EXPECT_EQ(ExitCodeOf(AskInChild(dir_.path(), ":8")), 0) << "another display";
+    const char* runtimes[] = {dir_.path().c_str(), otherRuntime.path().c_str(), nullptr};
+    for (const char* runtime : runtimes) {
+        EXPECT_EQ(ExitCodeOf(AskInChild(runtime, seven)), 1)
+            << "same user, same display, XDG_RUNTIME_DIR " << (runtime ? runtime : "unset");
+        EXPECT_EQ(ExitCodeOf(AskInChild(runtime, eight)), 0) << "another display";
+    }
     close(hold[1]);
     EXPECT_EQ(ExitCodeOf(first), 0);
     // Once the first has ended the display is free again.
-    EXPECT_EQ(ExitCodeOf(AskInChild(dir_.path(), ":7")), 0);
+    EXPECT_EQ(ExitCodeOf(AskInChild(nullptr, seven)), 0);
 }
 
-TEST_F(FrameInstanceLockTest, DirectoryIsTheRuntimeDirWhenPrivateElseOneOfOurOwn) {
-    // The runtime directory is used only when it is ours and 0700; else a
-    // directory of our own under the fallback parent, made 0700.
+TEST_F(FrameInstanceLockTest, DirectoryIsTheLoginRuntimeDirWhenPrivateElseOneOfOurOwn) {
+    // <run>/<uid> is used only when it is ours and 0700; else a directory
+    // of our own under the fallback parent, made 0700. XDG_RUNTIME_DIR has
+    // no say.
+    test_support::TempDir run("dud-lock-run");
     test_support::TempDir parent("dud-lock-parent");
-    const std::string own = parent.path() + "/dud-" + std::to_string(geteuid());
-    {
-        ScopedEnv env("XDG_RUNTIME_DIR", dir_.path().c_str());
-        EXPECT_EQ(platform::InstanceLockDirectory(nullptr, parent.path()), dir_.path());
-    }
-    std::string file = dir_.path() + "/plain";
-    ASSERT_EQ(Take(file), InstanceLockState::Acquired);
-    std::string open = dir_.path() + "/open";
-    ASSERT_EQ(mkdir(open.c_str(), 0755), 0);
-    ASSERT_EQ(chmod(open.c_str(), 0755), 0);
-    std::string linked = dir_.path() + "/linked";
-    ASSERT_EQ(symlink(dir_.path().c_str(), linked.c_str()), 0);
-    const std::string unusable[] = {"", "relative/dir", "/nonexistent-dud-dir", file, open, linked};
-    for (const std::string& value : unusable) {
-        ScopedEnv env("XDG_RUNTIME_DIR", value.empty() ? nullptr : value.c_str());
+    const std::string uid = std::to_string(geteuid());
+    const std::string mine = run.path() + "/" + uid;
+    const std::string own = parent.path() + "/dud-" + uid;
+    ScopedEnv env("XDG_RUNTIME_DIR", dir_.path().c_str());
+    struct Case {
+        const char* label;
+        void (*make)(const std::string& path);
+        bool used;
+    } cases[] = {
+        {"missing", [](const std::string&) {}, false},
+        {"open to others",
+         [](const std::string& p) {
+             ASSERT_EQ(mkdir(p.c_str(), 0755), 0);
+             ASSERT_EQ(chmod(p.c_str(), 0755), 0);
+         },
+         false},
+        {"a plain file",
+         [](const std::string& p) {
+             int fd = open(p.c_str(), O_CREAT | O_WRONLY, 0600);
+             ASSERT_GE(fd, 0);
+             close(fd);
+         },
+         false},
+        {"private", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.make(mine);
         std::string why;
-        EXPECT_EQ(platform::InstanceLockDirectory(&why, parent.path()), own)
-            << value << ": " << why;
-        struct stat st {};
-        ASSERT_EQ(lstat(own.c_str(), &st), 0);
-        EXPECT_TRUE(S_ISDIR(st.st_mode));
-        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(platform::InstanceLockDirectory(&why, run.path(), parent.path()),
+                  c.used ? mine : own)
+            << why;
+        if (!c.used) {
+            struct stat st {};
+            ASSERT_EQ(lstat(own.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+        }
+        if (rmdir(mine.c_str()) != 0) unlink(mine.c_str());
     }
 }
 
 TEST_F(FrameInstanceLockTest, FallbackDirectoryPlantedOrOpenIsRefused) {
     // In a shared parent such as /tmp another user may have made the
     // directory first, or put a link there: no lock is taken in it.
-    ScopedEnv env("XDG_RUNTIME_DIR", nullptr);
     const std::string own = "dud-" + std::to_string(geteuid());
     struct Case {
         const char* label;
@@ -279,7 +330,8 @@ TEST_F(FrameInstanceLockTest, FallbackDirectoryPlantedOrOpenIsRefused) {
         c.plant(path, parent.path() + "/elsewhere");
         if (::testing::Test::IsSkipped()) continue;
         std::string why;
-        EXPECT_EQ(platform::InstanceLockDirectory(&why, parent.path()), "");
+        EXPECT_EQ(platform::InstanceLockDirectory(&why, parent.path() + "/no-run", parent.path()),
+                  "");
         EXPECT_NE(why.find(path), std::string::npos) << why;
         struct stat st {};
         EXPECT_NE(stat((parent.path() + "/elsewhere/x").c_str(), &st), 0);
@@ -289,15 +341,17 @@ TEST_F(FrameInstanceLockTest, FallbackDirectoryPlantedOrOpenIsRefused) {
 TEST_F(FrameInstanceLockTest, ALinkAtTheLockPathMeansNoLockNotAFreeDisplay) {
     // The saver refuses to start on Unavailable; the link's target is never
     // created or written.
-    std::string lock = platform::InstanceLockPath(dir_.path(), geteuid(), ":9");
+    const std::string display = OwnDisplay("9");
+    LockFilesGone gone({display});
+    std::string lock =
+        platform::InstanceLockPath(platform::InstanceLockDirectory(), geteuid(), display);
     std::string target = dir_.path() + "/target";
     ASSERT_EQ(symlink(target.c_str(), lock.c_str()), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
         std::string why;
-        auto state = platform::TakeInstanceLock(":9", &why);
+        auto state = platform::TakeInstanceLock(display, &why);
         _exit(state == InstanceLockState::Unavailable && why.find(lock) != std::string::npos ? 0
                                                                                              : 1);
     }
@@ -306,24 +360,63 @@ TEST_F(FrameInstanceLockTest, ALinkAtTheLockPathMeansNoLockNotAFreeDisplay) {
     EXPECT_NE(lstat(target.c_str(), &st), 0);
 }
 
-TEST(FrameInstanceLockDisplayTest, DisplayNameIgnoresTheScreenNumber) {
+TEST(FrameInstanceLockDisplayTest, EverySpellingOfALocalDisplayIsOneName) {
+    struct Case {
+        const char* display;
+        const char* expected;
+    } cases[] = {
+        {":0", ":0"},
+        {":0.0", ":0"},
+        {":00.1", ":0"},
+        {"unix:3", ":3"},
+        {"unix:3.0", ":3"},
+        {"unix/:3", ":3"},
+        {"localhost:3", ":3"},
+        {"tcp/localhost:3.1", ":3"},
+        {"127.0.0.1:3", ":3"},
+        {"::1:3", ":3"},
+        {"Box:3", ":3"}, // this machine's own name, in any case
+        {"box.example:3", "box.example:3"},
+        {"Host.Example:1.2", "host.example:1"},
+        {"tcp/host.example:1", "host.example:1"},
+        {"/tmp/launch-x/org.x:0", "/tmp/launch-x/org.x:0"},
+        {"no-colon", "no-colon"},
+        {":x", ":x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::CanonicalXDisplay(c.display, "box"), c.expected) << c.display;
+}
+
+TEST(FrameInstanceLockDisplayTest, DisplayComesFromXElseTheWaylandSocketElseTheBackend) {
+    test_support::TempDir runtime("dud-lock-wayland");
+    std::string socket = runtime.path() + "/wayland-7";
+    int fd = open(socket.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ScopedEnv r("XDG_RUNTIME_DIR", runtime.path().c_str());
+    std::string named;
+    {
+        ScopedEnv d("DISPLAY", nullptr);
+        ScopedEnv w("WAYLAND_DISPLAY", "wayland-7");
+        named = platform::CurrentDisplayName("sdl");
+    }
+    EXPECT_EQ(named.rfind("wayland-", 0), 0u) << named;
     struct Case {
         const char* display;
         const char* wayland;
-        const char* expected;
+        std::string expected;
     } cases[] = {
-        {":0", nullptr, ":0"},
-        {":0.0", nullptr, ":0"},
-        {"host.example:1.2", nullptr, "host.example:1"},
         {":3", "wayland-0", ":3"},
-        {nullptr, "wayland-1", "wayland-1"},
-        {"", "wayland-1", "wayland-1"},
+        {"unix:3.0", nullptr, ":3"},
+        {nullptr, "wayland-7", named},
+        {"", socket.c_str(), named}, // the same socket by its full path
+        {nullptr, "wayland-absent", "wayland-absent"},
         {nullptr, nullptr, "sdl"},
     };
     for (const Case& c : cases) {
         ScopedEnv d("DISPLAY", c.display);
         ScopedEnv w("WAYLAND_DISPLAY", c.wayland);
         EXPECT_EQ(platform::CurrentDisplayName("sdl"), c.expected)
-            << (c.display ? c.display : "(unset)");
+            << (c.display ? c.display : "(unset)") << " " << (c.wayland ? c.wayland : "(unset)");
     }
 }

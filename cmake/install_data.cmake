@@ -7,12 +7,14 @@ install(FILES packaging/dud-setup.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/a
 
 # Manual pages are compressed as Debian keeps them.
 find_program(GZIP gzip REQUIRED)
-set(DUD_MAN_PAGES dud.1)
+# Section 6 holds the screen savers (the hacks beside XScreenSaver's, in
+# 6x); the headless renderer is an ordinary command.
+set(DUD_MAN_PAGES dud.6)
 if(DUD_TOOLS)
   list(APPEND DUD_MAN_PAGES dud-preview.1)
 endif()
 if(TARGET dud-hack)
-  list(APPEND DUD_MAN_PAGES dud-hack.1)
+  list(APPEND DUD_MAN_PAGES dud-hack.6x)
   # dud-hack on PATH, and where XScreenSaver looks for its hacks (a link to
   # the one binary); each host's file where that host reads it.
   install(TARGETS dud-hack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -37,6 +39,9 @@ foreach(page ${DUD_MAN_PAGES})
   list(APPEND DUD_MAN_OUTPUTS ${out})
 endforeach()
 add_custom_target(dud_man ALL DEPENDS ${DUD_MAN_OUTPUTS})
-install(FILES ${DUD_MAN_OUTPUTS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+foreach(out ${DUD_MAN_OUTPUTS})
+  string(REGEX MATCH "\\.([0-9])[a-z]*\\.gz$" _ ${out})
+  install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${CMAKE_MATCH_1})
+endforeach()
 
 install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/prctl.h>
 
@@ -24,9 +25,36 @@ constexpr HINSTANCE kPreviousInstance = 2;
 // (a menu that was open when it started), as other screen lockers do.
 constexpr std::uint32_t kGrabWaitMs = 3000;
 
+constexpr const char kUsage[] =
+    "usage: dud [/s | /c]\n"
+    "The Tolvar Beziers screen saver and its Bezier Setup dialog.\n"
+    "\n"
+    "  /s, -s, s     run the saver on every monitor; a key, a button or a pointer\n"
+    "                movement ends it (after the password, when protection is on)\n"
+    "  /c, -c, c     open the Bezier Setup dialog (so does no argument, or any other)\n"
+    "  --help, -h    print this and exit\n"
+    "  --version     print the version and exit\n"
+    "\n"
+    "Settings live in control.ini in $DUD_WINDIR, else ${XDG_CONFIG_HOME:-~/.config}/dud.\n"
+    "Exit codes: 0 after the saver, 1 after the setup dialog, 69 no display to run on,\n"
+    "73 the saver's lock cannot be had, 74 the display connection broke, 75 another\n"
+    "program keeps the keyboard grabbed. For screen-saver hosts see dud-hack(6x);\n"
+    "more in dud(6).\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Asking for help or the version is answered before anything else, and
+    // needs no display. Only these three whole lines: every other line keeps
+    // the classic meaning (the saver, else the setup dialog).
+    if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && !std::strcmp(argv[1], "--version")) {
+        std::printf("dud %s\n", DUD_VERSION);
+        return 0;
+    }
     // Typed passwords pass through this process's memory: no core dump and
     // no debugger of another process may read them.
     prctl(PR_SET_DUMPABLE, 0);

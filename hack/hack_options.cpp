@@ -6,7 +6,19 @@
 
 namespace {
 
-enum class Kind { Number, Effect, FlagOn, FlagOff, WindowId, Root, Help, Version };
+enum class Kind {
+    Number,
+    Effect,
+    FlagOn,
+    FlagOff,
+    WindowId,
+    Root,
+    Window,
+    Display,
+    Ignored, // a host option that means nothing here
+    Help,
+    Version
+};
 
 using OverrideField = std::optional<WORD> SaverSettingsOverrideRecord::*;
 
@@ -25,6 +37,9 @@ constexpr OptionSpec kOptions[] = {
     {"window-id", Kind::WindowId, nullptr, nullptr, "ID",
      "draw into the window ID (decimal, or hex after 0x)"},
     {"root", Kind::Root, nullptr, nullptr, nullptr, "draw into the root window"},
+    {"window", Kind::Window, nullptr, nullptr, nullptr,
+     "draw into a window of its own (the default; undoes -root)"},
+    {"display", Kind::Display, nullptr, nullptr, "HOST:N", "the X display to draw on"},
     {"beziers", Kind::Number, &SaverSettingsOverrideRecord::Beziers, &SaverSettingsRecord::Beziers,
      "N", "curve size"},
     {"symmetry", Kind::Number, &SaverSettingsOverrideRecord::Symetry, &SaverSettingsRecord::Symetry,
@@ -41,6 +56,26 @@ constexpr OptionSpec kOptions[] = {
      "each colour channel moves at its own speed"},
     {"no-shifted", Kind::FlagOff, &SaverSettingsOverrideRecord::Shifted, nullptr, nullptr,
      "all colour channels move alike"},
+    // What hosts and their users pass to every hack. The saver keeps its own
+    // palette, speed (its timer) and visual (the window's), and shows no
+    // frame rate, so these change nothing; they must not fail the run.
+    {"mono", Kind::Ignored, nullptr, nullptr, nullptr, nullptr},
+    {"install", Kind::Ignored, nullptr, nullptr, nullptr, nullptr},
+    {"noinstall", Kind::Ignored, nullptr, nullptr, nullptr, nullptr},
+    {"visual", Kind::Ignored, nullptr, nullptr, "X", nullptr},
+    {"fps", Kind::Ignored, nullptr, nullptr, nullptr, nullptr},
+    {"no-fps", Kind::Ignored, nullptr, nullptr, nullptr, nullptr},
+    {"pair", Kind::Ignored, nullptr, nullptr, nullptr, nullptr},
+    {"delay", Kind::Ignored, nullptr, nullptr, "N", nullptr},
+    {"foreground", Kind::Ignored, nullptr, nullptr, "C", nullptr},
+    {"fg", Kind::Ignored, nullptr, nullptr, "C", nullptr},
+    {"background", Kind::Ignored, nullptr, nullptr, "C", nullptr},
+    {"bg", Kind::Ignored, nullptr, nullptr, "C", nullptr},
+    {"geometry", Kind::Ignored, nullptr, nullptr, "G", nullptr},
+    {"name", Kind::Ignored, nullptr, nullptr, "N", nullptr},
+    {"xrm", Kind::Ignored, nullptr, nullptr, "R", nullptr},
+    {"synchronize", Kind::Ignored, nullptr, nullptr, nullptr, nullptr},
+    {"sync", Kind::Ignored, nullptr, nullptr, nullptr, nullptr},
     {"help", Kind::Help, nullptr, nullptr, nullptr, "print this and exit"},
     {"version", Kind::Version, nullptr, nullptr, nullptr, "print the version and exit"},
 };
@@ -132,6 +167,7 @@ bool ParseHackOptions(int argc, const char* const* argv, HackOptions* options, s
             value = name.substr(eq + 1);
             name.resize(eq);
         }
+        if (arg == "-h") name = "help";
         const OptionSpec* spec = FindOption(name);
         if (!spec) {
             *error = "unknown option \"" + arg + "\" (see --help)";
@@ -181,6 +217,15 @@ bool ParseHackOptions(int argc, const char* const* argv, HackOptions* options, s
             }
             break;
         case Kind::Root: o.root = true; break;
+        case Kind::Window: o.root = false; break;
+        case Kind::Display:
+            if (value->empty()) {
+                *error = shown + " needs a display name";
+                return false;
+            }
+            o.display = *value;
+            break;
+        case Kind::Ignored: break;
         case Kind::Help: help = true; break;
         case Kind::Version: version = true; break;
         }
@@ -221,9 +266,16 @@ std::string HackUsage() {
         "with -root, else into a window of its own. Settings not given here come from\n"
         "control.ini, which is never written. No input, no password: the host owns\n"
         "locking.\n\n";
+    std::string ignored;
     for (const OptionSpec& o : kOptions) {
+        if (o.kind == Kind::Ignored) {
+            ignored += std::string(ignored.empty() ? "" : ", ") + "-" + o.name;
+            if (o.value) ignored += std::string(" ") + o.value;
+            continue;
+        }
         const bool longOnly = o.kind == Kind::Help || o.kind == Kind::Version;
         std::string left = std::string(longOnly ? "  --" : "  -") + o.name;
+        if (o.kind == Kind::Help) left += ", -h";
         if (o.value) left += std::string(" ") + o.value;
         if (left.size() < 24)
             left.resize(24, ' ');
@@ -244,6 +296,21 @@ std::string HackUsage() {
         if (o.kind == Kind::FlagOff && !kDefaultShifted) line += " (default)";
         out += line + "\n";
     }
+    out += "\nAccepted as every XScreenSaver hack accepts them, without effect (the saver\n"
+           "keeps its own palette, timer and the window's visual, and shows no frame rate):\n";
+    std::string line = " ";
+    std::size_t start = 0;
+    while (start < ignored.size()) {
+        std::size_t end = ignored.find(", ", start);
+        std::string item = ignored.substr(start, end == std::string::npos ? end : end - start + 1);
+        if (line.size() + 1 + item.size() > 79) {
+            out += line + "\n";
+            line = " ";
+        }
+        line += " " + item;
+        start = end == std::string::npos ? ignored.size() : end + 2;
+    }
+    out += line + "\n";
     out += "\nEvery option may be written with one dash or two, and its value after '='.\n"
            "Exit codes: 0 when ended by SIGTERM, SIGINT or closing its own window; 1 when\n"
            "the window or the display went away; 2 for a bad command line; 69 when there\n"

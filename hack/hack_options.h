@@ -11,7 +11,8 @@ struct HackOptions {
     enum class Action { Run, Help, Version };
     Action action = Action::Run;
     unsigned long windowId = 0; // -window-id; 0 when not given
-    bool root = false;          // -root
+    bool root = false;          // -root (-window undoes it)
+    std::string display;        // -display; empty when not given
     SaverSettingsOverrideRecord overrides;
 };
 
@@ -19,7 +20,9 @@ struct HackOptions {
 // with the value as the next argument or after "=". A number given to a
 // setting is kept within 0 to 65535; the saver then clamps it as it clamps
 // the file's values. On an unknown option or a bad value answers false with
-// one line naming it in *error.
+// one line naming it in *error. The options that every XScreenSaver hack
+// takes are accepted too: -window and -display with their meaning, the
+// others (colours, visuals, frame rate, delay) without effect.
 bool ParseHackOptions(int argc, const char* const* argv, HackOptions* options, std::string* error);
 
 // Where the animation goes; the first that applies wins: -window-id, else

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     if (!ChooseHackTarget(options, std::getenv("XSCREENSAVER_WINDOW"), &target, &error))
         return Fail(error, 2);
     SaverSettingsOverrides = options.overrides;
+    if (!options.display.empty()) setenv("DISPLAY", options.display.c_str(), 1);
 
     platform::X11HostSpec spec;
     spec.programName = "dud-hack";

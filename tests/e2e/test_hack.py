@@ -247,6 +247,20 @@ class HackTest(unittest.TestCase):
                     with open(ini, "rb") as f:
                         self.assertEqual(f.read(), data)
 
+    def test_takes_every_hack_s_host_options_and_the_display_they_name(self):
+        # What XScreenSaver and its users pass to any hack; -display names
+        # the server, with DISPLAY pointing nowhere.
+        w = self.screen_window()
+        hack = self.run_hack(
+            "-display", self.x.display, "-root", "-window", "-window-id", hex(w.id), "-mono",
+            "-install", "-noinstall", "-visual", "default", "-fps", "-no-fps", "-pair",
+            "-delay", "20000", "-fg", "white", "-bg", "black", *BOLD,
+            env={"DISPLAY": ":9999"})
+        self.assert_draws(hack, w.box)
+        self.assertEqual(hack.stderr(), "")
+        hack.terminate()
+        self.assert_ends(hack, PROMPTLY, 0, "SIGTERM")
+
     def test_refuses_what_it_cannot_draw_on_with_one_line(self):
         cases = [
             ("unknown effect", ["-effect", "wobble"], {}, 2),

@@ -31,7 +31,7 @@ EXPECTED = {
     "share/doc/dud/LICENSE",
     "share/doc/dud/README.md",
     "share/dud/control.hlp",
-    "share/man/man1/dud.1.gz",
+    "share/man/man6/dud.6.gz",
     "share/man/man1/dud-preview.1.gz",
 }
 if HACK:
@@ -40,7 +40,7 @@ if HACK:
         "libexec/xscreensaver/dud-hack",
         "share/xscreensaver/config/dud-hack.xml",
         "share/applications/screensavers/dud-hack.desktop",
-        "share/man/man1/dud-hack.1.gz",
+        "share/man/man6/dud-hack.6x.gz",
     }
 
 PREVIEW_ARGS = ["--size", "96x64", "--start", "777", "--ticks", "40"]
@@ -144,6 +144,19 @@ class DestdirInstall(InstalledTree, unittest.TestCase):
         for exe in ("bin/dud", "bin/dud-preview"):
             self.assertTrue(os.access(os.path.join(self.prefix, exe), os.X_OK), exe)
 
+
+    def test_a_keyword_search_of_the_manual_finds_the_savers(self):
+        if not shutil.which("mandb"):
+            self.skipTest("man-db is not installed")
+        man = os.path.join(self.tmp, "man")
+        shutil.copytree(os.path.join(self.prefix, "share", "man"), man)
+        r = run(["mandb", "-q", man])
+        self.assertEqual(0, r.returncode, r.stderr.decode(errors="replace"))
+        r = run(["man", "-k", "screensaver"], env=dict(os.environ, MANPATH=man))
+        found = {line.split(" - ")[0].split()[0] + line.split(" - ")[0].split()[1]
+                 for line in r.stdout.decode().splitlines()}
+        wanted = {"dud(6)", "dud-hack(6x)"} if HACK else {"dud(6)"}
+        self.assertEqual(wanted, found, r.stdout.decode())
 
     def test_the_desktop_entries_are_valid_and_start_the_installed_programs(self):
         entries = [p for p in EXPECTED if p.endswith(".desktop")]

@@ -17,6 +17,7 @@ struct GoodLine {
     unsigned long windowId = 0;
     bool root = false;
     HackOptions::Action action = HackOptions::Action::Run;
+    const char* display = "";
 };
 
 void PrintTo(const GoodLine& line, std::ostream* os) {
@@ -34,6 +35,7 @@ TEST_P(HackGoodLine, MeansWhatItSays) {
     EXPECT_EQ(o.action, line.action);
     EXPECT_EQ(o.windowId, line.windowId);
     EXPECT_EQ(o.root, line.root);
+    EXPECT_EQ(o.display, line.display);
     const SaverSettingsOverrideRecord& a = o.overrides;
     const SaverSettingsOverrideRecord& b = line.overrides;
     EXPECT_EQ(a.Beziers, b.Beziers);
@@ -75,8 +77,31 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"WindowIdLargest", {"-window-id", "0xffffffff"}, {}, 0xFFFFFFFFul},
         GoodLine{"Root", {"-root"}, {}, 0, true},
         GoodLine{"DoubleDashRoot", {"--root", "-beziers", "2"}, {.Beziers = 2}, 0, true},
+        // Every hack's options: those that fit change where it draws, the
+        // others nothing, with or without their values.
+        GoodLine{"HostOptionsWithoutEffect",
+                 {"-mono",       "-install", "-noinstall", "-visual",      "TrueColor",
+                  "--fps",       "-no-fps",  "-pair",      "-delay",       "20000",
+                  "--fg=red",    "-bg",      "black",      "-foreground",  "#fff",
+                  "-background", "0",        "-geometry",  "640x480+0+0",  "-name",
+                  "x",           "-xrm",     "a: b",       "-synchronize", "-sync"},
+                 {}},
+        GoodLine{
+            "HostOptionsAmongSettings", {"-delay", "0", "-beziers", "6", "-fps"}, {.Beziers = 6}},
+        GoodLine{"WindowUndoesRoot", {"-root", "-window"}, {}, 0, false},
+        GoodLine{"RootAfterWindow", {"-window", "--root"}, {}, 0, true},
+        GoodLine{"WindowBesideWindowId", {"-window", "-window-id", "7"}, {}, 7},
+        GoodLine{"Display", {"-display", ":3"}, {}, 0, false, HackOptions::Action::Run, ":3"},
+        GoodLine{"DisplayEquals",
+                 {"--display=host:0.1"},
+                 {},
+                 0,
+                 false,
+                 HackOptions::Action::Run,
+                 "host:0.1"},
         GoodLine{"Help", {"--help"}, {}, 0, false, HackOptions::Action::Help},
         GoodLine{"HelpOneDash", {"-help"}, {}, 0, false, HackOptions::Action::Help},
+        GoodLine{"HelpShort", {"-h"}, {}, 0, false, HackOptions::Action::Help},
         GoodLine{"Version", {"--version"}, {}, 0, false, HackOptions::Action::Version},
         GoodLine{
             "HelpBeforeVersion", {"--version", "--help"}, {}, 0, false, HackOptions::Action::Help}),
@@ -130,6 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"WindowIdNegative", {"-window-id", "-5"}, "\"-5\""},
                       BadLine{"WindowIdJunk", {"-window-id", "12abc"}, "\"12abc\""},
                       BadLine{"WindowIdMissing", {"--window-id"}, "--window-id needs a value"},
+                      BadLine{"ShortHelpHasOneDash", {"--h"}, "\"--h\""},
+                      BadLine{"DisplayEmpty", {"--display="}, "--display"},
+                      BadLine{"DisplayMissing", {"-display"}, "-display needs a value"},
+                      BadLine{"IgnoredStillNeedsItsValue", {"-delay"}, "-delay needs a value"},
+                      BadLine{"IgnoredFlagWithValue", {"-mono=1"}, "-mono takes no value"},
+                      BadLine{"WindowWithValue", {"-window=0x5"}, "-window takes no value"},
                       // --help does not hide a bad line from the host that wrote it.
                       BadLine{"HelpThenUnknown", {"--help", "-bogus"}, "-bogus"}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -180,7 +211,8 @@ TEST(HackUsage, ShowsTheRangesTheSaverClampsTo) {
     for (const char* line :
          {"-beziers N", "1 to 20 (default 1)", "1 to 32 (default 10)", "1 to 100 (default 100)",
           "0 to 200 (default 12)", "1 to 1000 (default 15)", "(default random)", "--help",
-          "--version", "-window-id ID", "-no-shifted"})
+          "--version", "-window-id ID", "-no-shifted", "-window ", "-display HOST:N", "-mono,",
+          "-visual X,", "-delay N,", "-no-fps,"})
         EXPECT_NE(usage.find(line), std::string::npos) << line;
 }
 

@@ -1,8 +1,8 @@
 // The curve scene: its start, the tick, and the motion of the points.
 #include "curves/curve_scene.h"
 
-#include "curves/next_random.h"
 #include "curves/saver_state.h"
+#include "random/next_random.h"
 
 #include <cstdint>
 

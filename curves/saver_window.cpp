@@ -2,10 +2,10 @@
 // scene tick per timer message and the teardown at destruction.
 #include "curves/saver_window.h"
 
-#include "curves/next_random.h"
 #include "curves/saver_state.h"
 #include "frame/frame_strings.h"
 #include "frame/saver_default_proc.h"
+#include "random/next_random.h"
 #include "settings/settings_overrides.h"
 
 #include <memory>

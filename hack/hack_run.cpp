@@ -1,7 +1,7 @@
 #include "hack/hack_run.h"
 
 #include "curves/saver_window.h"
-#include "frame/entry.h"
+#include "program/entry.h"
 
 INT16 RunHackSaver(HINSTANCE instance, const std::function<bool()>& runAgain) {
     for (;;) {

@@ -2,8 +2,8 @@
 // realized, destruction, and the mode choice by effect and Shifted.
 #include "palette/palette_state.h"
 
-#include "curves/next_random.h"
 #include "palette/waves.h"
+#include "random/next_random.h"
 
 #include <cstddef>
 

@@ -1,9 +1,9 @@
 // The palette animation: a step when one is due, which changes the palette
 // when its time has run out and otherwise cross-fades, rotates or scrolls,
 // then writes the colours with AnimatePalette.
-#include "curves/next_random.h"
 #include "palette/palette_state.h"
 #include "palette/waves.h"
+#include "random/next_random.h"
 
 #include <cstring>
 

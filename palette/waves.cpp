@@ -2,7 +2,7 @@
 // with its own frequency multiplier and phase, optionally faded or ramped.
 #include "palette/waves.h"
 
-#include "curves/next_random.h"
+#include "random/next_random.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "frame/frame_strings.h"
-#include "settings/setup_dialog.h"
+#include "settings/setup_controls.h"
 
 namespace {
 

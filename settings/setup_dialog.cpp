@@ -107,13 +107,6 @@ void ChangePassword(HWND dialog) {
 
 } // namespace
 
-WORD CheckedEffect(HWND dialog) {
-    WORD effect = 4;
-    for (WORD code = 0; code < 5; ++code)
-        if (IsDlgButtonChecked(dialog, EFFECT_BUTTONS[code])) effect = code;
-    return effect;
-}
-
 BOOL SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:

@@ -4,12 +4,12 @@
 #include "canvas_window_fixture.h"
 #include "curves/bezier_renderer.h"
 #include "curves/curve_scene.h"
-#include "curves/next_random.h"
 #include "curves/saver_canvas.h"
 #include "palette/palette_state.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/core/window.h"
 #include "platform/gdi/objects.h"
+#include "random/next_random.h"
 #include "settings/saver_settings.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
 #include "curves/saver_window.h"
-#include "frame/entry.h"
 #include "frame/frame_strings.h"
 #include "frame/help_filter.h"
 #include "frame/saver_default_proc.h"
@@ -7,6 +6,7 @@
 #include "platform/core/hooks.h"
 #include "platform/core/window.h"
 #include "platform/core/window_lost.h"
+#include "program/entry.h"
 #include "temp_windir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "frame/entry.h"
 #include "frame/saver_default_proc.h"
 #include "platform/backend/headless/headless.h"
+#include "program/entry.h"
 #include "test_saver_window.h"
 
 #include <gtest/gtest.h>

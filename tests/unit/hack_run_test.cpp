@@ -3,12 +3,12 @@
 // started again (as a resize does) draws like the first.
 #include "curves/saver_state.h"
 #include "curves/saver_window.h"
-#include "frame/entry.h"
 #include "frame/frame_strings.h"
 #include "frame/saver_default_proc.h"
 #include "hack/hack_run.h"
 #include "palette/palette_state.h"
 #include "platform/backend/headless/headless.h"
+#include "program/entry.h"
 #include "settings/saver_settings.h"
 #include "settings/settings_overrides.h"
 #include "temp_windir.h"

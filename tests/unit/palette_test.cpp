@@ -1,12 +1,12 @@
 // The palette engine: wave builders, sampling, generation and its order of
 // random draws, the mode choice, and the animation step on the virtual clock.
-#include "curves/next_random.h"
 #include "palette/palette_state.h"
 #include "palette/waves.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/gdi/palettes.h"
 #include "platform/memory/memory.h"
 #include "platform/platform.h"
+#include "random/next_random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The Change Password dialog, driven by scripted keys on the headless backend.
 #include "frame/change_password.h"
-#include "frame/entry.h"
 #include "frame/frame_strings.h"
 #include "frame/help_filter.h"
 #include "frame/password.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/core/window.h"
 #include "platform/dialogs/dialog_manager.h"
+#include "program/entry.h"
 #include "temp_windir.h"
 
 #include <gtest/gtest.h>

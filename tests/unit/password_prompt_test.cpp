@@ -1,6 +1,5 @@
 // The password prompt over the running saver and the wrong-password notice,
 // driven by scripted keys on the headless backend.
-#include "frame/entry.h"
 #include "frame/frame_strings.h"
 #include "frame/help_filter.h"
 #include "frame/password.h"
@@ -9,6 +8,7 @@
 #include "platform/backend/headless/headless.h"
 #include "platform/core/window.h"
 #include "platform/dialogs/dialog_manager.h"
+#include "program/entry.h"
 #include "temp_windir.h"
 #include "test_saver_window.h"
 

@@ -2,10 +2,8 @@
 // first-erase set-up and what later erases do not do, timer ticks, and the
 // teardown at destruction.
 #include "curves/curve_scene.h"
-#include "curves/next_random.h"
 #include "curves/saver_state.h"
 #include "curves/saver_window.h"
-#include "frame/entry.h"
 #include "frame/frame_strings.h"
 #include "frame/saver_default_proc.h"
 #include "palette/palette_state.h"
@@ -13,6 +11,8 @@
 #include "platform/core/timers.h"
 #include "platform/core/window.h"
 #include "platform/gdi/objects.h"
+#include "program/entry.h"
+#include "random/next_random.h"
 #include "settings/saver_settings.h"
 #include "temp_windir.h"
 

@@ -7,7 +7,6 @@
 #include "curves/saver_canvas.h"
 #include "curves/saver_state.h"
 #include "curves/saver_window.h"
-#include "frame/entry.h"
 #include "frame/frame_strings.h"
 #include "frame/saver_default_proc.h"
 #include "palette/palette_state.h"
@@ -17,6 +16,7 @@
 #include "platform/core/window.h"
 #include "platform/gdi/lines.h"
 #include "platform/pixels/hardware_palette.h"
+#include "program/entry.h"
 #include "resources/resource_table.h"
 #include "settings/saver_settings.h"
 

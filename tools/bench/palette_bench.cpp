@@ -1,10 +1,10 @@
 // Cost of the palette engine per call: the tick that is not yet due (one
 // clock read and a comparison), the ordinary animation steps, and the
 // palette-change step that generates a new palette.
-#include "curves/next_random.h"
 #include "palette/palette_state.h"
 #include "palette/waves.h"
 #include "platform/backend/headless/headless.h"
+#include "random/next_random.h"
 
 #include <benchmark/benchmark.h>
 

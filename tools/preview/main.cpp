@@ -3,7 +3,6 @@
 // the logical palette).
 #include "curves/saver_canvas.h"
 #include "curves/saver_state.h"
-#include "frame/entry.h"
 #include "frame/frame_strings.h"
 #include "frame/saver_default_proc.h"
 #include "palette/palette_state.h"
@@ -12,6 +11,7 @@
 #include "platform/core/timers.h"
 #include "platform/core/window.h"
 #include "platform/pixels/hardware_palette.h"
+#include "program/entry.h"
 #include "resources/resource_table.h"
 #include "tools/preview/image_writers.h"
 

@@ -1,11 +1,11 @@
 // The program: works out whether another saver runs on this display,
 // installs the backend and hands the command line to the entry routine.
-#include "frame/entry.h"
 #include "platform/backend/table/choose_backend.h"
 #include "platform/core/window_lost.h"
 #include "platform/process/exit_codes.h"
 #include "platform/process/instance_lock.h"
 #include "platform/process/termination.h"
+#include "program/entry.h"
 
 #include <csignal>
 #include <cstdio>

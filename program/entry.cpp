@@ -1,4 +1,4 @@
-#include "frame/entry.h"
+#include "program/entry.h"
 
 #include "curves/saver_window.h"
 #include "frame/frame_strings.h"

@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
     // The input is the saver's before anything covers the screen: with
     // another program keeping the keyboard, typing (a password too) would
     // go there, so the saver does not start.
-    if (saver && !another && !platform::CurrentBackend().holdInputForCover(kGrabWaitMs)) {
+    platform::DesktopServices* desktop = platform::CurrentBackend().desktop();
+    if (saver && !another && desktop && !desktop->holdInputForCover(kGrabWaitMs)) {
         std::fprintf(stderr, "dud: another program keeps the keyboard grabbed; the saver does "
                              "not start\n");
         return platform::kExitKeyboardTaken;

@@ -28,6 +28,9 @@ constexpr UINT WM_MOUSEACTIVATE = 0x0021;
 constexpr UINT WM_NEXTDLGCTL = 0x0028;
 constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
+// Posted to every top-level window when a monitor comes, goes or changes:
+// lParam holds the primary monitor's new width and height.
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 constexpr UINT WM_NCACTIVATE = 0x0086;
 constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_KEYDOWN = 0x0100;

@@ -16,8 +16,14 @@ std::unique_ptr<Backend>& Installed() {
 // screen of nothing and a clock that does not move.
 class NullBackend : public Backend {
   public:
-    int screenWidth() const override { return 640; }
-    int screenHeight() const override { return 480; }
+    std::vector<BackendOutput> outputs() const override {
+        BackendOutput o;
+        o.id = 1;
+        o.width = 640;
+        o.height = 480;
+        o.primary = true;
+        return {o};
+    }
     std::uint32_t ticks() override { return 0; }
     int createWindow(const BackendWindowSpec&) override { return 0; }
     void destroyWindow(int) override {}
@@ -35,6 +41,21 @@ class NullBackend : public Backend {
 };
 
 } // namespace
+
+BackendOutput PrimaryOutput(const std::vector<BackendOutput>& outputs) {
+    for (const BackendOutput& o : outputs)
+        if (o.primary) return o;
+    if (!outputs.empty()) return outputs.front();
+    return BackendOutput{};
+}
+
+int Backend::screenWidth() const {
+    return PrimaryOutput(outputs()).width;
+}
+
+int Backend::screenHeight() const {
+    return PrimaryOutput(outputs()).height;
+}
 
 Backend& CurrentBackend() {
     auto& b = Installed();

@@ -24,9 +24,9 @@ bool CanActivate(Window* w) {
 
 // Another program's active window, as a record our windows can be owned by.
 HWND ForeignActiveWindow() {
-    if (!HasBackend()) return 0;
-    Backend::ForeignWindow fw;
-    if (!CurrentBackend().activeForeignWindow(&fw) || fw.id == 0) return 0;
+    DesktopServices* desktop = HasBackend() ? CurrentBackend().desktop() : nullptr;
+    DesktopServices::ForeignWindow fw;
+    if (!desktop || !desktop->activeForeignWindow(&fw) || fw.id == 0) return 0;
     Window* w = FindWindowRecord(A().foreign);
     if (!w || w->foreignId != fw.id) {
         auto record = std::make_unique<Window>();

@@ -132,13 +132,16 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
             spec.topmost = (exStyle & WS_EX_TOPMOST) != 0;
             spec.fullscreen = (style & WS_POPUP) && CoversScreen(*self);
             spec.decorated = false; // the frame is ours, drawn into the surface
-            if (Window* owner = FindWindowRecord(self->owner); owner && IsForeign(owner)) {
-                spec.stackOver = owner->foreignId;
-            } else if (owner) {
+            Window* owner = FindWindowRecord(self->owner);
+            if (owner && !IsForeign(owner)) {
                 Window* host = owner->displayHost ? FindWindowRecord(owner->displayHost) : owner;
                 spec.modalFor = host ? host->backendWindow : 0;
             }
-            self->backendWindow = CurrentBackend().createWindow(spec);
+            Backend& b = CurrentBackend();
+            self->backendWindow = b.createWindow(spec);
+            // Owned by another program's window: kept in front of it, as its dialog.
+            if (owner && IsForeign(owner) && self->backendWindow && b.desktop())
+                b.desktop()->stackOver(self->backendWindow, owner->foreignId);
         }
         BringToTop(hwnd);
     }

@@ -107,7 +107,7 @@ int DisplayScale() {
     if (!HasBackend()) return 1;
     Backend& b = CurrentBackend();
     if (Scale().chosenFor != &b || !Scale().chosen) {
-        std::string resources = b.desktopResources();
+        std::string resources = b.desktop() ? b.desktop()->desktopResources() : std::string();
         ScaleSources s;
         s.dudScale = std::getenv("DUD_SCALE");
         s.gdkScale = std::getenv("GDK_SCALE");

@@ -243,6 +243,17 @@ void CloseRequest(int backendWindow) {
     if (w) PostMessage(w->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
+// Each top-level window of ours hears of it; the full-screen ones decide
+// for themselves what to cover now.
+void OutputsChanged() {
+    const LPARAM size = MAKELPARAM(ScreenWidth(), ScreenHeight());
+    const std::vector<HWND> order = TopLevelOrder();
+    for (HWND h : order) {
+        Window* w = FindWindowRecord(h);
+        if (h != DesktopHandle() && w && !IsForeign(w)) PostMessage(h, WM_DISPLAYCHANGE, 0, size);
+    }
+}
+
 void QuitRequest() {
     // A termination signal: every window goes, owned ones first, so the
     // procedures tear down as on a normal end and post the quit message.
@@ -303,6 +314,7 @@ void PumpBackendEvents() {
                 NotifyWindowLost(w->handle);
             }
             break;
+        case BackendEvent::Type::OutputsChanged: OutputsChanged(); break;
         case BackendEvent::Type::Quit: QuitRequest(); break;
         case BackendEvent::Type::None: break;
         }

@@ -1,12 +1,16 @@
 // Input from the backend as window messages: keys, characters, the pointer,
-// activation and the termination request.
+// activation, a change of the outputs and the termination request.
 #include "platform/backend/headless/headless.h"
 #include "platform/controls/controls.h"
+#include "platform/context/context.h"
+#include "platform/core/display_scale.h"
 #include "platform/core/window.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -205,6 +209,39 @@ TEST_F(Input, ClickOnADisabledOwnerKeepsItsFrontPopUpActive) {
         EXPECT_NE(s.hwnd, back) << "message " << s.message;
 }
 
+TEST_F(Input, ANewListOfOutputsIsPostedToEveryTopLevelWindowWithThePrimarysSize) {
+    HWND second = CreateWindowEx(0, "Input", "", WS_POPUP, 0, 0, 50, 50, 0, 0, 1, nullptr);
+    g_seen.clear();
+    platform::BackendOutput left, right;
+    left.id = 2;
+    left.x = -1024;
+    left.width = 1024;
+    left.height = 768;
+    right.id = 3;
+    right.width = 1280;
+    right.height = 1024;
+    right.primary = true;
+    backend->setOutputs({left, right});
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
+    Drain();
+    auto changes = Only({WM_DISPLAYCHANGE});
+    ASSERT_EQ(changes.size(), 2u); // the two top-level windows, not the child
+    for (const Seen& s : changes) {
+        EXPECT_TRUE(s.hwnd == top || s.hwnd == second);
+        EXPECT_EQ(LOWORD(static_cast<DWORD>(s.lParam)), 1280);
+        EXPECT_EQ(HIWORD(static_cast<DWORD>(s.lParam)), 1024);
+    }
+    EXPECT_NE(changes[0].hwnd, changes[1].hwnd);
+    // The pointer can be anywhere on the outputs, the left one too.
+    backend->moveMouse(-1000, 700);
+    Drain();
+    int x = 0, y = 0;
+    backend->getCursorPos(&x, &y);
+    EXPECT_EQ(x, -1000);
+    EXPECT_EQ(y, 700);
+}
+
 TEST_F(Input, TerminationRequestDestroysTheWindowsAndEndsTheLoop) {
     platform::BackendEvent quit;
     quit.type = platform::BackendEvent::Type::Quit;
@@ -265,7 +302,7 @@ TEST(ForeignOwner, TheDesktopsActiveWindowOwnsOurWindowWithoutBeingActivated) {
     ASSERT_NE(dlg, 0);
     const auto* shown = backend.window(platform::FindWindowRecord(dlg)->backendWindow);
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->spec.stackOver, 0x2a00007u);
+    EXPECT_EQ(shown->stackedOver, 0x2a00007u);
     EXPECT_EQ(GetActiveWindow(), dlg);
     DestroyWindow(dlg);
     // Our window went; the other program's window is not ours to activate.
@@ -276,6 +313,45 @@ TEST(ForeignOwner, TheDesktopsActiveWindowOwnsOurWindowWithoutBeingActivated) {
 } // namespace
 
 namespace {
+
+// A backend that implements only the core: it offers no desktop services,
+// though the headless backend beneath could answer them.
+class CoreOnlyBackend : public platform::HeadlessBackend {
+  public:
+    CoreOnlyBackend() : HeadlessBackend(1920, 1080) {}
+    platform::DesktopServices* desktop() override { return nullptr; }
+};
+
+TEST(DesktopServices, AnotherProgramsWindowAndTheDesktopsDpiComeOnlyThroughThem) {
+    // The scale is chosen from what the backend offers, not the environment.
+    unsetenv("DUD_SCALE");
+    unsetenv("GDK_SCALE");
+    for (bool offered : {true, false}) {
+        SCOPED_TRACE(offered ? "with desktop services" : "core only");
+        platform::NewContext();
+        std::unique_ptr<platform::HeadlessBackend> made =
+            offered ? std::make_unique<platform::HeadlessBackend>(1920, 1080)
+                    : std::make_unique<CoreOnlyBackend>();
+        platform::HeadlessBackend& backend = *made;
+        platform::InstallBackend(std::move(made));
+        platform::SetDisplayScale(0);
+        backend.setForeignActive({0x2a00007, 100, 50, 400, 300});
+        backend.setDesktopResources("Xft.dpi:\t192\n");
+        RegisterPlainClass();
+        EXPECT_EQ(platform::DisplayScale(), offered ? 2 : 1);
+        HWND foreign = GetActiveWindow();
+        EXPECT_EQ(foreign != 0, offered);
+        HWND w = CreateWindowEx(0, "Plain", "", WS_POPUP | WS_VISIBLE, 10, 10, 50, 40, foreign, 0,
+                                1, nullptr);
+        ASSERT_NE(w, 0);
+        EXPECT_EQ(GetActiveWindow(), w);
+        const auto* shown = backend.window(platform::FindWindowRecord(w)->backendWindow);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->shown);
+        EXPECT_EQ(shown->stackedOver, offered ? 0x2a00007u : 0u);
+    }
+    platform::UseHeadless(); // the next tests start afresh
+}
 
 TEST(OverlayFocus, ADialogOverAFullScreenTopmostWindowKeepsTheActivation) {
     auto& backend = platform::UseHeadless(320, 200, 0);

@@ -13,7 +13,40 @@
 namespace platform {
 
 HeadlessBackend::HeadlessBackend(int screenWidth, int screenHeight, std::uint32_t startTick)
-    : width_(std::max(1, screenWidth)), height_(std::max(1, screenHeight)), now_(startTick) {}
+    : right_(std::max(1, screenWidth)), bottom_(std::max(1, screenHeight)), now_(startTick) {
+    BackendOutput o;
+    o.id = 1;
+    o.name = "headless-1";
+    o.width = right_;
+    o.height = bottom_;
+    o.primary = true;
+    outputs_.push_back(o);
+}
+
+void HeadlessBackend::setOutputs(std::vector<BackendOutput> outputs) {
+    if (outputs.empty()) return;
+    bool primary = false;
+    for (const BackendOutput& o : outputs)
+        primary = primary || o.primary;
+    if (!primary) outputs.front().primary = true;
+    outputs_ = std::move(outputs);
+    left_ = top_ = 0x7FFFFFFF;
+    right_ = bottom_ = -0x7FFFFFFF;
+    for (const BackendOutput& o : outputs_) {
+        left_ = std::min(left_, o.x);
+        top_ = std::min(top_, o.y);
+        right_ = std::max(right_, o.x + std::max(o.width, 1));
+        bottom_ = std::max(bottom_, o.y + std::max(o.height, 1));
+    }
+    BackendEvent e;
+    e.type = BackendEvent::Type::OutputsChanged;
+    queue(e);
+}
+
+void HeadlessBackend::stackOver(int window, unsigned long foreign) {
+    auto it = windows_.find(window);
+    if (it != windows_.end()) it->second.stackedOver = foreign;
+}
 
 int HeadlessBackend::createWindow(const BackendWindowSpec& spec) {
     int id = nextId_++;
@@ -78,8 +111,8 @@ void HeadlessBackend::getCursorPos(int* x, int* y) {
 }
 
 void HeadlessBackend::setCursorPos(int x, int y) {
-    cursorX_ = std::clamp(x, 0, width_ - 1);
-    cursorY_ = std::clamp(y, 0, height_ - 1);
+    cursorX_ = std::clamp(x, left_, right_ - 1);
+    cursorY_ = std::clamp(y, top_, bottom_ - 1);
 }
 
 bool HeadlessBackend::pollEvent(BackendEvent* event) {
@@ -105,8 +138,8 @@ bool HeadlessBackend::pollEvent(BackendEvent* event) {
     if (event->type == BackendEvent::Type::MouseMove ||
         event->type == BackendEvent::Type::ButtonDown ||
         event->type == BackendEvent::Type::ButtonUp) {
-        cursorX_ = std::clamp(event->x, 0, width_ - 1);
-        cursorY_ = std::clamp(event->y, 0, height_ - 1);
+        cursorX_ = std::clamp(event->x, left_, right_ - 1);
+        cursorY_ = std::clamp(event->y, top_, bottom_ - 1);
     }
     return true;
 }

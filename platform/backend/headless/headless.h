@@ -13,12 +13,15 @@
 
 namespace platform {
 
-class HeadlessBackend : public Backend {
+// It offers the desktop services too, so that the core's use of another
+// program's active window and of the desktop's resources can be tested.
+class HeadlessBackend : public Backend, public DesktopServices {
   public:
+    // One primary output of this size at (0, 0).
     HeadlessBackend(int screenWidth, int screenHeight, std::uint32_t startTick = 0);
 
-    int screenWidth() const override { return width_; }
-    int screenHeight() const override { return height_; }
+    std::vector<BackendOutput> outputs() const override { return outputs_; }
+    DesktopServices* desktop() override { return this; }
     std::uint32_t ticks() override { return now_; }
 
     int createWindow(const BackendWindowSpec& spec) override;
@@ -40,6 +43,9 @@ class HeadlessBackend : public Backend {
         *out = foreign_;
         return true;
     }
+    void stackOver(int window, unsigned long foreign) override;
+    std::string desktopResources() override { return resources_; }
+    bool holdInputForCover(std::uint32_t) override { return true; }
 
     // ---- for tests and tools ----
     // Queues an event that becomes pending at the given tick (default: now).
@@ -59,6 +65,11 @@ class HeadlessBackend : public Backend {
     void setTick(std::uint32_t tick) { now_ = tick; }
     // Another program's window that the desktop reports as active (id 0: none).
     void setForeignActive(const ForeignWindow& w) { foreign_ = w; }
+    void setDesktopResources(std::string text) { resources_ = std::move(text); }
+    // Replaces the outputs (a list with no primary makes the first one
+    // primary) and queues the OutputsChanged event that says so. Where the
+    // pointer can be follows: the bounding box of the outputs.
+    void setOutputs(std::vector<BackendOutput> outputs);
     void advance(std::uint32_t ms) { now_ += ms; }
 
     // A wait with no timer, no queued event and no idle callback can never
@@ -67,6 +78,7 @@ class HeadlessBackend : public Backend {
 
     struct WindowState {
         BackendWindowSpec spec;
+        unsigned long stackedOver = 0; // what stackOver put it in front of
         bool shown = false;
         int presents = 0;
         int width = 0, height = 0;
@@ -82,7 +94,9 @@ class HeadlessBackend : public Backend {
         std::uint32_t tick;
         BackendEvent event;
     };
-    int width_, height_;
+    // The bounding box of the outputs, where the pointer can be.
+    int left_ = 0, top_ = 0, right_, bottom_;
+    std::vector<BackendOutput> outputs_;
     std::uint32_t now_;
     int nextId_ = 1;
     int grabbed_ = 0;
@@ -99,6 +113,7 @@ class HeadlessBackend : public Backend {
     std::vector<std::function<bool()>> idle_;
     std::function<void()> stall_;
     ForeignWindow foreign_;
+    std::string resources_;
 };
 
 // Installs a fresh headless backend with the platform core reset, and answers

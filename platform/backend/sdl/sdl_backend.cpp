@@ -43,7 +43,7 @@ void WakeForQuit() {
     SDL_PushEvent(&quit);
 }
 
-class SdlBackend final : public Backend {
+class SdlBackend final : public Backend, public DesktopServices {
   public:
     SdlBackend() : texturePath_(UseTexturePath()) {
         SDL_Rect r{0, 0, 1, 1};
@@ -52,6 +52,7 @@ class SdlBackend final : public Backend {
         }
         origin_.w = std::max(origin_.w, 1);
         origin_.h = std::max(origin_.h, 1);
+        readOutputs();
         SDL_StartTextInput();
         // Each X event comes through as well, so that a window another
         // program destroys or unmaps is noticed.
@@ -65,8 +66,8 @@ class SdlBackend final : public Backend {
         SDL_Quit();
     }
 
-    int screenWidth() const override { return origin_.w; }
-    int screenHeight() const override { return origin_.h; }
+    std::vector<BackendOutput> outputs() const override { return outputs_; }
+    DesktopServices* desktop() override { return this; }
 
     std::uint32_t ticks() override { return static_cast<std::uint32_t>(SDL_GetTicks64()); }
 
@@ -97,18 +98,29 @@ class SdlBackend final : public Backend {
         // Made ready for OpenGL at once: a renderer would otherwise make the
         // window again, under a new native id, at the first present.
         if (texturePath_) flags |= SDL_WINDOW_OPENGL;
-        int x = spec.fullscreen ? origin_.x : origin_.x + spec.x;
-        int y = spec.fullscreen ? origin_.y : origin_.y + spec.y;
-        int w = spec.fullscreen ? origin_.w : std::max(spec.width, 1);
-        int h = spec.fullscreen ? origin_.h : std::max(spec.height, 1);
+        int x = origin_.x + spec.x, y = origin_.y + spec.y;
+        int w = std::max(spec.width, 1), h = std::max(spec.height, 1);
+        if (spec.fullscreen) {
+            const BackendOutput o = outputOf(spec.output);
+            x = origin_.x + o.x;
+            y = origin_.y + o.y;
+            w = o.width;
+            h = o.height;
+        }
         SDL_Window* sw = SDL_CreateWindow(spec.title.c_str(), x, y, w, h, flags);
         if (!sw) return nullptr;
         if (spec.modalFor) {
             auto it = windows_.find(spec.modalFor);
             if (it != windows_.end()) SDL_SetWindowModalFor(sw, it->second.window);
         }
-        if (spec.stackOver) x11_.stackOver(sw, spec.stackOver);
         return sw;
+    }
+
+    void stackOver(int window, unsigned long foreign) override {
+        if (Win* win = find(window)) {
+            win->stackOver = foreign;
+            x11_.stackOver(win->window, foreign);
+        }
     }
 
     void destroyWindow(int window) override {
@@ -257,6 +269,7 @@ class SdlBackend final : public Backend {
     struct Win {
         SDL_Window* window = nullptr;
         BackendWindowSpec spec;
+        unsigned long stackOver = 0; // another program's window it stays in front of
         bool shown = false;
         Covers covers;
         Presenter presenter;
@@ -347,6 +360,7 @@ class SdlBackend final : public Backend {
     void replaceNative(int id, Win& win) {
         SDL_Window* fresh = makeNative(win.spec);
         if (!fresh) return;
+        if (win.stackOver) x11_.stackOver(fresh, win.stackOver);
         SDL_Window* old = win.window;
         win.presenter.release();
         owner_.erase(static_cast<int>(SDL_GetWindowID(old)));
@@ -362,6 +376,45 @@ class SdlBackend final : public Backend {
             pointerGrabStale_ = true;
             lastGrabCheck_ = ticks() - 500; // and check it at the next look
         }
+    }
+
+    // The displays as the video library lists them, relative to the
+    // primary's top-left corner; an output keeps its id while its name stays.
+    void readOutputs() {
+        std::vector<BackendOutput> fresh;
+        const int n = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < n; ++i) {
+            SDL_Rect r;
+            if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+            BackendOutput o;
+            const char* name = SDL_GetDisplayName(i);
+            o.name = name ? name : "";
+            auto [it, added] = outputIds_.try_emplace(o.name, nextOutputId_);
+            if (added) ++nextOutputId_;
+            o.id = it->second;
+            o.x = r.x - origin_.x;
+            o.y = r.y - origin_.y;
+            o.width = std::max(r.w, 1);
+            o.height = std::max(r.h, 1);
+            o.primary = i == 0;
+            fresh.push_back(o);
+        }
+        if (fresh.empty()) {
+            BackendOutput o;
+            o.id = 1;
+            o.width = origin_.w;
+            o.height = origin_.h;
+            o.primary = true;
+            fresh.push_back(o);
+        }
+        outputs_ = std::move(fresh);
+    }
+
+    // The output of that id, the primary one for 0 or an id that is gone.
+    BackendOutput outputOf(int id) const {
+        for (const BackendOutput& o : outputs_)
+            if (o.id == id) return o;
+        return PrimaryOutput(outputs_);
     }
 
     Win* find(int window) {
@@ -425,6 +478,10 @@ class SdlBackend final : public Backend {
         using T = BackendEvent::Type;
         switch (e.type) {
         case SDL_QUIT: out->type = T::Quit; return true;
+        case SDL_DISPLAYEVENT:
+            readOutputs();
+            out->type = T::OutputsChanged;
+            return true;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             out->type = e.type == SDL_KEYDOWN ? T::KeyDown : T::KeyUp;
@@ -489,6 +546,9 @@ class SdlBackend final : public Backend {
     }
 
     SDL_Rect origin_{0, 0, 1, 1};
+    std::vector<BackendOutput> outputs_;
+    std::map<std::string, int> outputIds_;
+    int nextOutputId_ = 1;
     bool texturePath_;
     X11Desktop x11_;
     std::map<int, Win> windows_;

@@ -129,8 +129,15 @@ class Host final : public X11HostBackend {
 
     bool open(std::string* error);
 
-    int screenWidth() const override { return sceneWidth_; }
-    int screenHeight() const override { return sceneHeight_; }
+    // The scene is the one output: the saver covers it and nothing else.
+    std::vector<BackendOutput> outputs() const override {
+        BackendOutput o;
+        o.id = 1;
+        o.width = sceneWidth_;
+        o.height = sceneHeight_;
+        o.primary = true;
+        return {o};
+    }
     std::uint32_t ticks() override { return MonotonicMs(); }
 
     int createWindow(const BackendWindowSpec&) override {

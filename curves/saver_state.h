@@ -11,11 +11,14 @@
 #include "palette/palette_state.h"
 #include "platform/platform.h"
 #include "settings/saver_settings.h"
+#include "settings/settings_overrides.h"
 
 // The default procedure's record is the base: a saver window's pointer
 // reference and end request are its own too.
 struct SaverState : SaverDefaultStateRecord {
     SaverSettingsRecord SaverSettings{};
+    // Given at the window's creation: they replace the file's values.
+    SaverSettingsOverrideRecord overrides{};
     SaverCanvasRecord SaverCanvas{};
     CurveSceneRecord CurveScene{};
     PaletteEngineRecord PaletteEngine{};

@@ -3,7 +3,7 @@
 #include "curves/saver_window.h"
 
 #include "curves/saver_state.h"
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 #include "frame/saver_default_proc.h"
 #include "random/next_random.h"
 #include "settings/settings_overrides.h"
@@ -40,7 +40,7 @@ void SetUpDrawing(SaverState& S, HWND hwnd) {
     BlackFill(SaverCanvas);
     LoadFrameStrings();
     ReadSaverSettings(&S.SaverSettings);
-    ApplySaverSettingsOverrides(&S.SaverSettings);
+    ApplySaverSettingsOverrides(S.overrides, &S.SaverSettings);
     // A hand-edited file or an option could hold values the drawing cannot take.
     ClampSaverSettings(&S.SaverSettings);
     SaverCanvas.palette = CreatePaletteState(&S.PaletteEngine, SaverCanvas.dc);
@@ -61,7 +61,12 @@ void TearDownDrawing(SaverState& S) {
 LRESULT SCREENSAVERPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CREATE) {
         if (CursorInCorner()) return -1;
-        SetWindowData(hwnd, std::make_unique<SaverState>());
+        auto state = std::make_unique<SaverState>();
+        const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
+        if (create && create->lpCreateParams)
+            state->overrides =
+                *static_cast<const SaverSettingsOverrideRecord*>(create->lpCreateParams);
+        SetWindowData(hwnd, std::move(state));
     }
     // Before its creation, or after a refused one, the window has no state
     // and only the default behaviour.

@@ -1,16 +1,19 @@
 #include "frame/change_password.h"
 
-#include "frame/frame_strings.h"
-#include "frame/help_filter.h"
-
-ChangePasswordRecord ChangePasswordState{};
+#include "frame/frame_run.h"
 
 namespace {
 
-ChangePasswordRecord& S = ChangePasswordState;
+ChangePasswordRecord& State() {
+    return CurrentRun().changePassword;
+}
+
+const FrameStringsRecord& Strings() {
+    return CurrentRun().strings;
+}
 
 bool PasswordStored() {
-    return S.storedPassword[0] != 0;
+    return State().storedPassword[0] != 0;
 }
 
 // The typed text of a field, cut to a password buffer; answers its length.
@@ -29,6 +32,7 @@ bool FieldHasText(HWND dialog, INT16 id) {
 }
 
 void EnableNewFields(BOOL enable) {
+    ChangePasswordRecord& S = State();
     EnableWindow(S.newField, enable);
     EnableWindow(S.newLabel, enable);
     EnableWindow(S.retypeField, enable);
@@ -36,10 +40,12 @@ void EnableNewFields(BOOL enable) {
 }
 
 void CloseHelp(HWND dialog) {
-    if (S.helpOpened) WinHelp(dialog, FrameStrings.helpFile, HELP_QUIT, 0);
+    ChangePasswordRecord& S = State();
+    if (S.helpOpened) WinHelp(dialog, Strings().helpFile, HELP_QUIT, 0);
 }
 
 void Init(HWND dialog) {
+    ChangePasswordRecord& S = State();
     S.oldField = GetDlgItem(dialog, IDC_OLD_PASSWORD);
     S.newField = GetDlgItem(dialog, IDC_NEW_PASSWORD);
     S.retypeField = GetDlgItem(dialog, IDC_RETYPE_PASSWORD);
@@ -68,6 +74,7 @@ void OldFieldChanged(HWND dialog) {
 }
 
 void NewFieldChanged(HWND dialog) {
+    ChangePasswordRecord& S = State();
     const bool any = FieldHasText(dialog, IDC_NEW_PASSWORD);
     if (PasswordStored()) {
         EnableWindow(S.okButton, TRUE);
@@ -81,9 +88,10 @@ void NewFieldChanged(HWND dialog) {
 }
 
 void RequestHelp(HWND dialog) {
+    ChangePasswordRecord& S = State();
     S.helpOpened =
-        WinHelp(dialog, FrameStrings.helpFile, HELP_CONTEXT, CHANGE_PASSWORD_HELP_CONTEXT) ? 1 : 0;
-    if (!S.helpOpened) MessageBox(dialog, FrameStrings.helpFailedText, "", MB_OK);
+        WinHelp(dialog, Strings().helpFile, HELP_CONTEXT, CHANGE_PASSWORD_HELP_CONTEXT) ? 1 : 0;
+    if (!S.helpOpened) MessageBox(dialog, Strings().helpFailedText, "", MB_OK);
 }
 
 struct Texts {
@@ -99,13 +107,14 @@ struct Texts {
 
 BOOL Ok(HWND dialog) {
     Texts t;
+    ChangePasswordRecord& S = State();
     ReadField(dialog, IDC_OLD_PASSWORD, t.oldText);
     NormalizePassword(t.oldText);
     ReadField(dialog, IDC_NEW_PASSWORD, t.newText);
     ReadField(dialog, IDC_RETYPE_PASSWORD, t.retyped);
 
     if (PasswordStored() && !PasswordMatches(S.storedPassword, t.oldText)) {
-        MessageBox(dialog, FrameStrings.oldPasswordWrongText, FrameStrings.changePasswordCaption,
+        MessageBox(dialog, Strings().oldPasswordWrongText, Strings().changePasswordCaption,
                    MB_OK | MB_ICONHAND);
         SetDlgItemText(dialog, IDC_NEW_PASSWORD, "");
         SetDlgItemText(dialog, IDC_RETYPE_PASSWORD, "");
@@ -115,7 +124,7 @@ BOOL Ok(HWND dialog) {
     }
     // Letter case does not count here either: both are stored in capitals.
     if (lstrcmpi(t.newText, t.retyped) != 0) {
-        MessageBox(dialog, FrameStrings.mismatchText, FrameStrings.changePasswordCaption,
+        MessageBox(dialog, Strings().mismatchText, Strings().changePasswordCaption,
                    MB_OK | MB_ICONHAND);
         SetDlgItemText(dialog, IDC_NEW_PASSWORD, "");
         SetDlgItemText(dialog, IDC_RETYPE_PASSWORD, "");
@@ -149,6 +158,12 @@ BOOL DLGCHANGEPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         default: return FALSE;
         }
     }
-    if (HelpRequestMessage != 0 && msg == HelpRequestMessage) RequestHelp(dialog);
+    if (msg == WM_DESTROY) {
+        // However the dialog ends, the copy of the stored password goes.
+        WipePassword(State().storedPassword, sizeof State().storedPassword);
+        return FALSE;
+    }
+    const UINT helpRequest = CurrentRun().helpRequestMessage;
+    if (helpRequest != 0 && msg == helpRequest) RequestHelp(dialog);
     return FALSE;
 }

@@ -18,15 +18,14 @@ constexpr INT16 IDC_RETYPE_PASSWORD = 106;
 constexpr INT16 IDC_PASSWORD_HELP = 109;
 constexpr DWORD CHANGE_PASSWORD_HELP_CONTEXT = 9000;
 
-// Process-wide values of the dialog, zero at start.
+// The dialog's values in the run (FrameRun::changePassword), zero at start.
 struct ChangePasswordRecord {
     HWND oldField, newField, retypeField, okButton;
     HWND oldLabel, newLabel, retypeLabel;
     // The stored (normalised) password, read once at initialisation; empty
-    // when none is stored.
+    // when none is stored, and wiped when the dialog ends.
     char storedPassword[PasswordBufferBytes];
     // The answer of the latest help request: nonzero means help is closed
     // when the dialog ends. Kept from one dialog to the next.
     WORD helpOpened;
 };
-extern ChangePasswordRecord ChangePasswordState;

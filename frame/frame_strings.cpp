@@ -1,25 +1,20 @@
 #include "frame/frame_strings.h"
 
-FrameStringsRecord FrameStrings{};
-HINSTANCE FrameInstance = 0;
+#include "frame/frame_run.h"
 
 void LoadFrameStrings() {
-    LoadString(FrameInstance, IDS_PROTECTION_KEY, FrameStrings.protectionKey,
-               sizeof FrameStrings.protectionKey);
-    LoadString(FrameInstance, IDS_INI_FILE, FrameStrings.iniFile, sizeof FrameStrings.iniFile);
-    LoadString(FrameInstance, IDS_PASSWORD_SECTION, FrameStrings.passwordSection,
-               sizeof FrameStrings.passwordSection);
-    LoadString(FrameInstance, IDS_PASSWORD_KEY, FrameStrings.passwordKey,
-               sizeof FrameStrings.passwordKey);
-    LoadString(FrameInstance, IDS_MISMATCH, FrameStrings.mismatchText,
-               sizeof FrameStrings.mismatchText);
-    LoadString(FrameInstance, IDS_CHANGE_PASSWORD_CAPTION, FrameStrings.changePasswordCaption,
-               sizeof FrameStrings.changePasswordCaption);
-    LoadString(FrameInstance, IDS_OLD_PASSWORD_WRONG, FrameStrings.oldPasswordWrongText,
-               sizeof FrameStrings.oldPasswordWrongText);
-    LoadString(FrameInstance, IDS_HELP_FILE, FrameStrings.helpFile, sizeof FrameStrings.helpFile);
-    LoadString(FrameInstance, IDS_HELP_FAILED, FrameStrings.helpFailedText,
-               sizeof FrameStrings.helpFailedText);
-    LoadString(FrameInstance, IDS_SAVER_SECTION, FrameStrings.saverSection,
-               sizeof FrameStrings.saverSection);
+    FrameStringsRecord& s = CurrentRun().strings;
+    const HINSTANCE instance = CurrentRun().instance;
+    LoadString(instance, IDS_PROTECTION_KEY, s.protectionKey, sizeof s.protectionKey);
+    LoadString(instance, IDS_INI_FILE, s.iniFile, sizeof s.iniFile);
+    LoadString(instance, IDS_PASSWORD_SECTION, s.passwordSection, sizeof s.passwordSection);
+    LoadString(instance, IDS_PASSWORD_KEY, s.passwordKey, sizeof s.passwordKey);
+    LoadString(instance, IDS_MISMATCH, s.mismatchText, sizeof s.mismatchText);
+    LoadString(instance, IDS_CHANGE_PASSWORD_CAPTION, s.changePasswordCaption,
+               sizeof s.changePasswordCaption);
+    LoadString(instance, IDS_OLD_PASSWORD_WRONG, s.oldPasswordWrongText,
+               sizeof s.oldPasswordWrongText);
+    LoadString(instance, IDS_HELP_FILE, s.helpFile, sizeof s.helpFile);
+    LoadString(instance, IDS_HELP_FAILED, s.helpFailedText, sizeof s.helpFailedText);
+    LoadString(instance, IDS_SAVER_SECTION, s.saverSection, sizeof s.saverSection);
 }

@@ -16,8 +16,6 @@ struct FrameStringsRecord {
     char helpFile[13];
 };
 
-extern FrameStringsRecord FrameStrings;
-
 // String resource numbers of the frame's texts.
 enum FrameStringId : UINT {
     IDS_PROTECTION_KEY = 1000,
@@ -32,8 +30,6 @@ enum FrameStringId : UINT {
     IDS_HELP_FILE = 1009,
 };
 
-// Loads all ten texts with the stored instance.
+// Loads all ten texts of the run under way (FrameRun::strings) with its
+// instance.
 void LoadFrameStrings();
-
-// The program's instance, stored first thing by the entry routine.
-extern HINSTANCE FrameInstance;

@@ -1,16 +1,34 @@
 #include "frame/help_filter.h"
 
-UINT HelpRequestMessage = 0;
-HOOKPROC HelpFilterInstance = nullptr;
-HOOKPROC HelpFilterPrevious = nullptr;
+#include "frame/frame_run.h"
 
 namespace {
 // More parents than any dialog has: a broken chain must not loop forever.
 constexpr int kMaxParentSteps = 256;
 } // namespace
 
+bool InstallHelpFilter() {
+    FrameRun& run = CurrentRun();
+    run.helpRequestMessage = RegisterWindowMessage(run.strings.saverSection);
+    if (run.helpRequestMessage == 0) return false;
+    run.helpFilterInstance = MakeProcInstance(HELPMESSAGEFILTERHOOKFUNCTION, run.instance);
+    if (run.helpFilterInstance == nullptr) return false;
+    run.helpFilterPrevious = SetWindowsHook(WH_MSGFILTER, run.helpFilterInstance);
+    return true;
+}
+
+void RemoveHelpFilter() {
+    FrameRun& run = CurrentRun();
+    if (run.helpFilterInstance == nullptr) return;
+    UnhookWindowsHook(WH_MSGFILTER, run.helpFilterInstance);
+    FreeProcInstance(run.helpFilterInstance);
+    run.helpFilterInstance = nullptr;
+    run.helpFilterPrevious = nullptr;
+}
+
 LRESULT HELPMESSAGEFILTERHOOKFUNCTION(INT16 code, WPARAM wParam, LPARAM lParam) {
-    if (code < 0) return DefHookProc(code, wParam, lParam, &HelpFilterPrevious);
+    FrameRun& run = CurrentRun();
+    if (code < 0) return DefHookProc(code, wParam, lParam, &run.helpFilterPrevious);
     // Menus, scroll bars and other modal loops are none of the filter's
     // business, and are not passed on either.
     if (code > 0) return 0;
@@ -25,8 +43,8 @@ LRESULT HELPMESSAGEFILTERHOOKFUNCTION(INT16 code, WPARAM wParam, LPARAM lParam) 
             if (parent == 0) break;
             target = parent;
         }
-        PostMessage(target, HelpRequestMessage, 0, 0);
+        PostMessage(target, run.helpRequestMessage, 0, 0);
         return 1;
     }
-    return DefHookProc(code, wParam, lParam, &HelpFilterPrevious);
+    return DefHookProc(code, wParam, lParam, &run.helpFilterPrevious);
 }

@@ -3,14 +3,13 @@
 
 #include "platform/platform.h"
 
-// The F1 filter: posts HelpRequestMessage to the dialog box in which F1 was
-// pressed. Installed as the process's WH_MSGFILTER hook.
+// The F1 filter: posts the run's help request message to the dialog box in
+// which F1 was pressed. Installed as the process's WH_MSGFILTER hook.
 LRESULT HELPMESSAGEFILTERHOOKFUNCTION(INT16 code, WPARAM wParam, LPARAM lParam);
 
-// The window message registered under the saver's section name; 0 when the
-// registration failed.
-extern UINT HelpRequestMessage;
-// The filter's procedure instance while it is installed, and the filter that
-// was installed before it (handed back on every pass along the chain).
-extern HOOKPROC HelpFilterInstance;
-extern HOOKPROC HelpFilterPrevious;
+// Registers the help request message under the run's saver section name
+// (which must be loaded) and, when that succeeds, installs the F1 filter
+// with a procedure instance of the run's instance. True when installed.
+bool InstallHelpFilter();
+// Takes the filter out and frees its instance, when it is installed.
+void RemoveHelpFilter();

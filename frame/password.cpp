@@ -1,6 +1,6 @@
 #include "frame/password.h"
 
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 
 #include <cstring>
 
@@ -28,16 +28,11 @@ void ScramblePosition(BYTE* s, std::size_t n, std::size_t i, bool first, std::si
 // The names of the file, sections and keys come from the frame's strings; an
 // access before they were loaded must not fall back to an empty file name
 // (that would read protection as off).
-void EnsureFrameStrings() {
-    if (FrameStrings.iniFile[0] == 0) LoadFrameStrings();
+const FrameStringsRecord& Strings() {
+    FrameStringsRecord& strings = CurrentRun().strings;
+    if (strings.iniFile[0] == 0) LoadFrameStrings();
+    return strings;
 }
-
-struct ProtectionLatch {
-    bool taken = false;
-    bool on = false;
-    char password[PasswordBufferBytes] = {};
-};
-ProtectionLatch Latch;
 
 } // namespace
 
@@ -67,18 +62,17 @@ void NormalizePassword(char* text) {
 }
 
 void ReadStoredPassword(char* buffer) {
-    EnsureFrameStrings();
+    const FrameStringsRecord& strings = Strings();
     buffer[0] = 0;
-    GetPrivateProfileString(FrameStrings.passwordSection, FrameStrings.passwordKey, "", buffer,
-                            PasswordBufferBytes, FrameStrings.iniFile);
+    GetPrivateProfileString(strings.passwordSection, strings.passwordKey, "", buffer,
+                            PasswordBufferBytes, strings.iniFile);
     buffer[PasswordMaxChars] = 0;
 }
 
 void StorePassword(char* text) {
-    EnsureFrameStrings();
+    const FrameStringsRecord& strings = Strings();
     NormalizePassword(text);
-    WritePrivateProfileString(FrameStrings.passwordSection, FrameStrings.passwordKey, text,
-                              FrameStrings.iniFile);
+    WritePrivateProfileString(strings.passwordSection, strings.passwordKey, text, strings.iniFile);
 }
 
 bool PasswordMatches(const char* stored, const char* normalizedTyped) {
@@ -86,12 +80,12 @@ bool PasswordMatches(const char* stored, const char* normalizedTyped) {
 }
 
 UINT ReadProtectionFlag() {
-    EnsureFrameStrings();
-    return GetPrivateProfileInt(FrameStrings.saverSection, FrameStrings.protectionKey, 0,
-                                FrameStrings.iniFile);
+    const FrameStringsRecord& strings = Strings();
+    return GetPrivateProfileInt(strings.saverSection, strings.protectionKey, 0, strings.iniFile);
 }
 
 void LatchSaverProtection() {
+    ProtectionLatchRecord& Latch = CurrentRun().protection;
     ResetSaverProtection();
     Latch.on = ReadProtectionFlag() != 0;
     if (Latch.on) ReadStoredPassword(Latch.password);
@@ -99,23 +93,24 @@ void LatchSaverProtection() {
 }
 
 bool SaverProtected() {
+    ProtectionLatchRecord& Latch = CurrentRun().protection;
     if (!Latch.taken) LatchSaverProtection();
     return Latch.on;
 }
 
 void LatchedPassword(char* buffer) {
+    ProtectionLatchRecord& Latch = CurrentRun().protection;
     if (!Latch.taken) LatchSaverProtection();
     std::memcpy(buffer, Latch.password, PasswordBufferBytes);
 }
 
 void ResetSaverProtection() {
+    ProtectionLatchRecord& Latch = CurrentRun().protection;
     WipePassword(Latch.password, sizeof Latch.password);
     Latch.taken = false;
     Latch.on = false;
 }
 
 void WipePassword(char* buffer, std::size_t bytes) {
-    volatile char* p = buffer;
-    for (std::size_t i = 0; i < bytes; ++i)
-        p[i] = 0;
+    explicit_bzero(buffer, bytes);
 }

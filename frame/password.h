@@ -52,6 +52,13 @@ bool PasswordMatches(const char* stored, const char* normalizedTyped);
 // The protection flag of this saver: 0 off, any other number on.
 UINT ReadProtectionFlag();
 
+// Protection as the saver decides it once for a run (FrameRun::protection).
+struct ProtectionLatchRecord {
+    bool taken = false;
+    bool on = false;
+    char password[PasswordBufferBytes] = {};
+};
+
 // Protection as the saver decides it once, when it starts: the flag and, when
 // it is on, the stored password. Nothing done to the settings file while the
 // saver runs (truncated, replaced by a directory, grown too large, rewritten)
@@ -62,10 +69,10 @@ void LatchSaverProtection();
 bool SaverProtected();
 // The latched stored password into a buffer of PasswordBufferBytes.
 void LatchedPassword(char* buffer);
-// Forgets the latch and wipes its copy of the password, as a new run starts
-// (BeginFrameRun) or the latch is taken afresh.
+// Forgets the latch and wipes its copy of the password, as the latch is
+// taken afresh.
 void ResetSaverProtection();
 
 // Overwrites a buffer that held a password so that no copy of it stays in
-// memory after use (the compiler may not drop the writes).
+// memory after use (explicit_bzero: the compiler may not drop the writes).
 void WipePassword(char* buffer, std::size_t bytes);

@@ -1,5 +1,6 @@
 #include "frame/password_prompt.h"
 
+#include "frame/frame_run.h"
 #include "frame/password.h"
 
 namespace {
@@ -39,6 +40,7 @@ void EndPromptGoingOn(HWND dialog) {
 
 void ShowWrongPasswordNotice(HWND dialog) {
     const HINSTANCE instance = GetWindowWord(dialog, GWW_HINSTANCE);
+    WORD& noticeActive = CurrentRun().noticeActive;
     noticeActive = 1;
     DLGPROC proc = MakeProcInstance(DLGINVALIDPASSWORD, instance);
     if (proc) {
@@ -72,9 +74,6 @@ BOOL TestPassword(HWND dialog) {
 
 } // namespace
 
-WORD noticeActive = 0;
-WORD noticeClosing = 0;
-
 WORD CheckSaverPassword(HWND saverWindow) {
     const HINSTANCE instance = GetWindowWord(saverWindow, GWW_HINSTANCE);
     if (!SaverProtected()) return 1;
@@ -98,11 +97,11 @@ BOOL DLGGETPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCACTIVATE:
         // Keep the prompt active: nothing may take the focus from it, except
         // the notice that it opens itself.
-        return wParam == 0 && !noticeActive ? TRUE : FALSE;
+        return wParam == 0 && !CurrentRun().noticeActive ? TRUE : FALSE;
     case WM_SYSCOMMAND:
         switch (SystemCommand(wParam)) {
         case SC_NEXTWINDOW:
-        case SC_PREVWINDOW: return noticeActive ? FALSE : TRUE;
+        case SC_PREVWINDOW: return CurrentRun().noticeActive ? FALSE : TRUE;
         case SC_CLOSE:
         case SC_TASKLIST:
         case SC_HOTKEY: return TRUE;
@@ -116,16 +115,16 @@ BOOL DLGINVALIDPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     (void)lParam;
     switch (msg) {
     case WM_INITDIALOG:
-        noticeClosing = 0;
+        CurrentRun().noticeClosing = 0;
         SetIcon(dialog, IDI_HAND);
         ShowWindow(dialog, SW_SHOWNORMAL);
         SetWindowText(dialog, "");
         return TRUE;
     case WM_COMMAND:
-        noticeClosing = 1;
+        CurrentRun().noticeClosing = 1;
         EndDialog(dialog, 1);
         return TRUE;
-    case WM_NCACTIVATE: return wParam == 0 && !noticeClosing ? TRUE : FALSE;
+    case WM_NCACTIVATE: return wParam == 0 && !CurrentRun().noticeClosing ? TRUE : FALSE;
     case WM_SYSCOMMAND:
         switch (SystemCommand(wParam)) {
         case SC_NEXTWINDOW:

@@ -17,8 +17,3 @@ constexpr UINT IDD_WRONG_PASSWORD = 110;
 constexpr INT16 IDC_PROMPT_LABEL = 103;
 constexpr INT16 IDC_PROMPT_PASSWORD = 107;
 constexpr INT16 IDC_PROMPT_ICON = 108;
-
-// Set while the prompt shows the wrong-password notice; set by the notice
-// when it ends itself. Zero at start.
-extern WORD noticeActive;
-extern WORD noticeClosing;

@@ -4,10 +4,6 @@
 
 #include <memory>
 
-// Set by CreateSaverWindow; kept here so that the saver window's procedures
-// can be used without the entry routine.
-HWND SaverWindow = 0;
-
 SaverDefaultStateRecord* SaverDefaultStateOf(HWND hwnd) {
     if (GetWindowData(hwnd) == nullptr)
         SetWindowData(hwnd, std::make_unique<SaverDefaultStateRecord>());

@@ -9,10 +9,6 @@
 
 LRESULT SaverDefaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// The full-screen saver window of saver mode; none in setup mode and until
-// the window exists.
-extern HWND SaverWindow;
-
 // The check that an end request asks: CheckSaverPassword unless a test puts
 // its own in place. Answers 1 when the saver may end.
 using SaverPasswordCheckProc = WORD (*)(HWND saverWindow);

@@ -1,5 +1,7 @@
 #include "hack/hack_options.h"
 
+#include "settings/saver_settings.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <optional>

@@ -5,9 +5,12 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "settings/settings_overrides.h"
 
 #include <functional>
 
+// Every run takes the given overrides in place of the file's settings.
 // runAgain is asked each time the saver has ended; answering true starts a
 // fresh saver window. Answers the saver's exit code.
-INT16 RunHackSaver(HINSTANCE instance, const std::function<bool()>& runAgain);
+INT16 RunHackSaver(HINSTANCE instance, const SaverSettingsOverrideRecord& overrides,
+                   const std::function<bool()>& runAgain);

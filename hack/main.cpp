@@ -40,7 +40,6 @@ int main(int argc, char** argv) {
     HackTarget target;
     if (!ChooseHackTarget(options, std::getenv("XSCREENSAVER_WINDOW"), &target, &error))
         return Fail(error, 2);
-    SaverSettingsOverrides = options.overrides;
     if (!options.display.empty()) setenv("DISPLAY", options.display.c_str(), 1);
 
     platform::X11HostSpec spec;
@@ -69,6 +68,6 @@ int main(int argc, char** argv) {
     platform::X11HostBackend* host = backend.get();
     platform::InstallBackend(std::move(backend));
 
-    INT16 code = RunHackSaver(kInstance, [host] { return host->takeRestart(); });
+    INT16 code = RunHackSaver(kInstance, options.overrides, [host] { return host->takeRestart(); });
     return host->lost() ? 1 : code;
 }

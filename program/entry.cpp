@@ -1,7 +1,7 @@
 #include "program/entry.h"
 
 #include "curves/saver_window.h"
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 #include "frame/help_filter.h"
 #include "frame/password.h"
 #include "frame/saver_default_proc.h"
@@ -27,15 +27,8 @@ bool IsSaverCommandLine(LPCSTR commandLine) {
     return commandLine != nullptr && IsOneOf(commandLine, "/s", "-s", "s");
 }
 
-void BeginFrameRun() {
-    HelpRequestMessage = 0;
-    HelpFilterInstance = nullptr;
-    HelpFilterPrevious = nullptr;
-    SaverWindow = 0;
-    ResetSaverProtection();
-}
-
-WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance) {
+WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance,
+                       const SaverSettingsOverrideRecord& overrides) {
     if (previousInstance != 0) return 0;
 
     WNDCLASS wc{};
@@ -51,14 +44,16 @@ WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance) {
     wc.lpszClassName = SAVER_CLASS_NAME;
     if (RegisterClass(&wc) == 0) return 0;
 
-    SaverWindow = CreateWindowEx(WS_EX_TOPMOST, SAVER_CLASS_NAME, "", WS_POPUP | WS_VISIBLE, 0, 0,
+    HWND& saverWindow = CurrentRun().saverWindow;
+    saverWindow = CreateWindowEx(WS_EX_TOPMOST, SAVER_CLASS_NAME, "", WS_POPUP | WS_VISIBLE, 0, 0,
                                  GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0,
-                                 instance, nullptr);
-    return SaverWindow != 0 ? 1 : 0;
+                                 instance, const_cast<SaverSettingsOverrideRecord*>(&overrides));
+    return saverWindow != 0 ? 1 : 0;
 }
 
 void SaverWindowLost(HWND window) {
-    if (window != 0 && window == SaverWindow && !SaverProtected())
+    if (!FrameRunUnderWay()) return;
+    if (window != 0 && window == CurrentRun().saverWindow && !SaverProtected())
         PostMessage(window, WM_CLOSE, 0, 0);
 }
 
@@ -66,19 +61,15 @@ INT16 RunSetupDialog(HINSTANCE instance, BOOL owned) {
     DLGPROC proc = MakeProcInstance(SCREENSAVERCONFIGUREDIALOG, instance);
     if (proc == nullptr) return 0;
     HWND owner = owned ? GetActiveWindow() : 0;
-    if (PrepareSetupDialog(instance) != 0) {
-        SaverWindow = 0;
-        DialogBox(instance, IDD_SETUP, owner, proc);
-    }
+    if (PrepareSetupDialog(instance) != 0) DialogBox(instance, IDD_SETUP, owner, proc);
     FreeProcInstance(proc);
     return SETUP_EXIT_CODE;
 }
 
 INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandLine,
-                 INT16 showState) {
+                 INT16 showState, const SaverSettingsOverrideRecord& overrides) {
     (void)showState;
-    BeginFrameRun();
-    FrameInstance = instance;
+    FrameRun run(instance);
     RegisterResources(ProgramResources());
 
     // Where there is a pen extension, register with it for the program's life.
@@ -90,18 +81,9 @@ INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandL
     }
     if (penEntry != nullptr) penEntry(kPenRegisterFlags, TRUE);
 
-    LoadString(instance, IDS_SAVER_SECTION, FrameStrings.saverSection,
-               sizeof FrameStrings.saverSection);
-    HelpRequestMessage = RegisterWindowMessage(FrameStrings.saverSection);
-
-    bool filterInstalled = false;
-    if (HelpRequestMessage != 0) {
-        HelpFilterInstance = MakeProcInstance(HELPMESSAGEFILTERHOOKFUNCTION, instance);
-        if (HelpFilterInstance != nullptr) {
-            HelpFilterPrevious = SetWindowsHook(WH_MSGFILTER, HelpFilterInstance);
-            filterInstalled = true;
-        }
-    }
+    LoadString(instance, IDS_SAVER_SECTION, run.strings.saverSection,
+               sizeof run.strings.saverSection);
+    InstallHelpFilter();
 
     if (commandLine == nullptr) commandLine = "";
     INT16 exitCode;
@@ -109,7 +91,7 @@ INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandL
         exitCode = SAVER_EXIT_CODE;
         // Decided now, before any input can ask, and kept for the whole run.
         LatchSaverProtection();
-        if (CreateSaverWindow(instance, previousInstance)) {
+        if (CreateSaverWindow(instance, previousInstance, overrides)) {
             MSG msg{};
             while (GetMessage(&msg, 0, 0, 0) > 0) {
                 TranslateMessage(&msg);
@@ -125,11 +107,6 @@ INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandL
 
     if (penEntry != nullptr) penEntry(kPenRegisterFlags, FALSE);
 
-    if (filterInstalled) {
-        UnhookWindowsHook(WH_MSGFILTER, HelpFilterInstance);
-        FreeProcInstance(HelpFilterInstance);
-        HelpFilterInstance = nullptr;
-        HelpFilterPrevious = nullptr;
-    }
+    RemoveHelpFilter();
     return exitCode;
 }

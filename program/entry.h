@@ -2,12 +2,14 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "settings/settings_overrides.h"
 
-// Answers the process exit code: 0 after saver mode, 1 after setup mode
-// (0 when the setup dialog's procedure instance cannot be made). The show
-// state is not used.
+// Runs the program once, inside a run record of its own (frame/frame_run.h);
+// a saver window it makes draws with the overrides given. Answers the process exit code: 0
+// after saver mode, 1 after setup mode (0 when the setup dialog's procedure
+// instance cannot be made). The show state is not used.
 INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandLine,
-                 INT16 showState);
+                 INT16 showState, const SaverSettingsOverrideRecord& overrides = {});
 
 // True when the whole command-line text selects saver mode ("/s", "-s" or
 // "s", without regard to case).
@@ -17,9 +19,11 @@ bool IsSaverCommandLine(LPCSTR commandLine);
 inline constexpr char SAVER_CLASS_NAME[] = "WindowsScreenSaverClass";
 
 // Registers the saver window class and creates the full-screen topmost
-// window; nonzero when the saver window exists. Refuses at once when a
-// previous instance runs.
-WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance);
+// window, which draws with the overrides in place of the file's settings;
+// nonzero when the saver window exists. Refuses at once when a previous
+// instance runs.
+WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance,
+                       const SaverSettingsOverrideRecord& overrides = {});
 
 // Runs the setup dialog (template 2003), owned by the active window when
 // owned is set; answers the exit code of setup mode.
@@ -34,8 +38,3 @@ void SaverWindowLost(HWND window);
 // The exit code of saver mode, and of setup mode after the dialog.
 constexpr INT16 SAVER_EXIT_CODE = 0;
 constexpr INT16 SETUP_EXIT_CODE = 1;
-
-// The frame's process-wide values as a run starts: no saver window, no help
-// message or filter, protection not yet decided. The entry routine starts
-// every run with it, so a process may run the saver more than once.
-void BeginFrameRun();

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 #include "settings/setup_controls.h"
 
 namespace {
@@ -89,8 +89,8 @@ void LoadSelections(HWND list) {
         char key[16];
         SelectionKey(key, n);
         char text[SELECTION_TEXT_MAX + 1];
-        GetPrivateProfileString(FrameStrings.saverSection, key, "", text, sizeof text,
-                                FrameStrings.iniFile);
+        GetPrivateProfileString(CurrentRun().strings.saverSection, key, "", text, sizeof text,
+                                CurrentRun().strings.iniFile);
         if (text[0] == '\0') {
             if (n == 0) AddBuiltInSelections(list);
             return;
@@ -139,18 +139,20 @@ void RewriteSelections(HWND dialog) {
     if (count > MAX_ENTRIES) count = MAX_ENTRIES;
     // One replace of the file for the whole list: a crash in the middle
     // leaves the old list or the new one, never a part of it.
-    BeginProfileTransaction(FrameStrings.iniFile);
+    BeginProfileTransaction(CurrentRun().strings.iniFile);
     for (int n = 0; n <= count; ++n) {
         char key[16];
         SelectionKey(key, n);
-        WritePrivateProfileString(FrameStrings.saverSection, key, nullptr, FrameStrings.iniFile);
+        WritePrivateProfileString(CurrentRun().strings.saverSection, key, nullptr,
+                                  CurrentRun().strings.iniFile);
     }
     for (int i = 0; i < count; ++i) {
         char text[SELECTION_TEXT_MAX + 1];
         if (!ReadEntry(list, static_cast<INT16>(i), text)) continue;
         char key[16];
         SelectionKey(key, i);
-        WritePrivateProfileString(FrameStrings.saverSection, key, text, FrameStrings.iniFile);
+        WritePrivateProfileString(CurrentRun().strings.saverSection, key, text,
+                                  CurrentRun().strings.iniFile);
     }
     CommitProfileTransaction();
 }

@@ -1,13 +1,13 @@
 // The saver's eight settings in the saver's section of the settings file.
 #include "settings/saver_settings.h"
 
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 
 namespace {
 
 INT16 ReadOne(LPCSTR key, INT16 defaultValue) {
-    return static_cast<INT16>(
-        GetPrivateProfileInt(FrameStrings.saverSection, key, defaultValue, FrameStrings.iniFile));
+    return static_cast<INT16>(GetPrivateProfileInt(CurrentRun().strings.saverSection, key,
+                                                   defaultValue, CurrentRun().strings.iniFile));
 }
 
 // Judged as the unsigned number the file holds, so that 40000 is too large
@@ -30,7 +30,7 @@ void ReadSaverSettings(SaverSettingsRecord* settings) {
     SaverSettings.PenWidth = ReadOne("PenWidth", kDefaultPenWidth);
     SaverSettings.Tweak = ReadOne("Tweak", kDefaultTweak);
     SaverSettings.Effect = ReadOne("Effect", kDefaultEffect);
-    SaverSettings.PWProtected = ReadOne(FrameStrings.protectionKey, kDefaultPWProtected);
+    SaverSettings.PWProtected = ReadOne(CurrentRun().strings.protectionKey, kDefaultPWProtected);
     SaverSettings.Shifted = ReadOne("Shifted", kDefaultShifted);
 }
 
@@ -43,8 +43,8 @@ void WriteSettingValue(LPCSTR fileName, LPCSTR sectionName, LPCSTR keyName, WORD
 void SaveSaverSettings(const SaverSettingsRecord* settings) {
     if (!settings) return;
     const SaverSettingsRecord& SaverSettings = *settings;
-    LPCSTR file = FrameStrings.iniFile;
-    LPCSTR section = FrameStrings.saverSection;
+    LPCSTR file = CurrentRun().strings.iniFile;
+    LPCSTR section = CurrentRun().strings.saverSection;
     // All eight in one replace of the file: never a mix of old and new.
     BeginProfileTransaction(file);
     WriteSettingValue(file, section, "Beziers", static_cast<WORD>(SaverSettings.Beziers));
@@ -53,7 +53,7 @@ void SaveSaverSettings(const SaverSettingsRecord* settings) {
     WriteSettingValue(file, section, "PenWidth", static_cast<WORD>(SaverSettings.PenWidth));
     WriteSettingValue(file, section, "Effect", static_cast<WORD>(SaverSettings.Effect));
     WriteSettingValue(file, section, "Tweak", static_cast<WORD>(SaverSettings.Tweak));
-    WriteSettingValue(file, section, FrameStrings.protectionKey,
+    WriteSettingValue(file, section, CurrentRun().strings.protectionKey,
                       static_cast<WORD>(SaverSettings.PWProtected));
     WriteSettingValue(file, section, "Shifted", static_cast<WORD>(SaverSettings.Shifted));
     CommitProfileTransaction();

@@ -2,17 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
-
-struct SaverSettingsRecord {
-    INT16 Beziers;
-    INT16 Symetry;
-    INT16 TailLength;
-    INT16 PenWidth;
-    INT16 Tweak;
-    INT16 Effect;
-    INT16 PWProtected;
-    INT16 Shifted;
-};
+#include "settings/saver_settings_record.h"
 
 // Defaults of a missing file, section or key.
 constexpr INT16 kDefaultBeziers = 1;
@@ -25,7 +15,7 @@ constexpr INT16 kDefaultPWProtected = 0;
 constexpr INT16 kDefaultShifted = 1;
 
 // Reads all eight keys of the saver's section into the record, taking each
-// value as the file gives it. FrameStrings must be loaded.
+// value as the file gives it. The run's strings must be loaded.
 void ReadSaverSettings(SaverSettingsRecord* settings);
 
 // Stores value as unsigned decimal text under keyName. Failures are ignored.

@@ -1,7 +1,5 @@
 #include "settings/settings_overrides.h"
 
-SaverSettingsOverrideRecord SaverSettingsOverrides{};
-
 namespace {
 
 void Take(const std::optional<WORD>& given, INT16* field) {
@@ -10,9 +8,8 @@ void Take(const std::optional<WORD>& given, INT16* field) {
 
 } // namespace
 
-void ApplySaverSettingsOverrides(SaverSettingsRecord* s) {
+void ApplySaverSettingsOverrides(const SaverSettingsOverrideRecord& o, SaverSettingsRecord* s) {
     if (!s) return;
-    const SaverSettingsOverrideRecord& o = SaverSettingsOverrides;
     Take(o.Beziers, &s->Beziers);
     Take(o.Symetry, &s->Symetry);
     Take(o.TailLength, &s->TailLength);

@@ -3,7 +3,7 @@
 // before the saver clamps them, and are never written to the file.
 #pragma once
 
-#include "settings/saver_settings.h"
+#include "settings/saver_settings_record.h"
 
 #include <optional>
 
@@ -17,8 +17,6 @@ struct SaverSettingsOverrideRecord {
     std::optional<WORD> Shifted;
 };
 
-// Empty unless the program sets it; a process has one command line.
-extern SaverSettingsOverrideRecord SaverSettingsOverrides;
-
 // Replaces each field of settings that the overrides set.
-void ApplySaverSettingsOverrides(SaverSettingsRecord* settings);
+void ApplySaverSettingsOverrides(const SaverSettingsOverrideRecord& overrides,
+                                 SaverSettingsRecord* settings);

@@ -2,31 +2,44 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "frame/change_password.h"
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 #include "settings/saved_selections.h"
 #include "settings/saver_settings.h"
 
 namespace {
 
-// Kept while the dialog is open: the settings it shows, and two buttons.
-SaverSettingsRecord SaverSettings{};
-HWND SetPasswordButton = 0;
-HWND OkButton = 0;
+// What the dialog keeps while it is open, held by its window: the settings
+// it shows, and two of its buttons.
+struct SetupDialogState : WindowData {
+    SaverSettingsRecord settings{};
+    HWND setPasswordButton = 0;
+    HWND okButton = 0;
+};
+
+// The dialog's state, or null before its initialisation.
+SetupDialogState* StateOf(HWND dialog) {
+    return dynamic_cast<SetupDialogState*>(GetWindowData(dialog));
+}
 
 INT16 BarPosition(HWND dialog, INT16 bar) {
     return GetScrollPos(GetDlgItem(dialog, bar), SB_CTL);
 }
 
 void InitDialog(HWND dialog) {
+    SetWindowData(dialog, std::make_unique<SetupDialogState>());
+    SetupDialogState* state = StateOf(dialog);
+    if (!state) return;
+    SetupDialogState& S = *state;
     LoadFrameStrings();
-    ReadSaverSettings(&SaverSettings);
+    ReadSaverSettings(&S.settings);
     LoadSelections(GetDlgItem(dialog, IDC_SELECTIONS));
     ShowVideoModeText(GetDlgItem(dialog, IDC_VIDEO_MODE));
 
-    const INT16 values[5] = {SaverSettings.Beziers, SaverSettings.Symetry, SaverSettings.TailLength,
-                             SaverSettings.PenWidth, SaverSettings.Tweak};
+    const INT16 values[5] = {S.settings.Beziers, S.settings.Symetry, S.settings.TailLength,
+                             S.settings.PenWidth, S.settings.Tweak};
     for (int i = 0; i < 5; ++i) {
         const NumericControl& c = NUMERIC_CONTROLS[i];
         HWND bar = GetDlgItem(dialog, c.bar);
@@ -37,17 +50,17 @@ void InitDialog(HWND dialog) {
     }
     for (INT16 code = 0; code < 5; ++code)
         CheckDlgButton(dialog, EFFECT_BUTTONS[code],
-                       SaverSettings.Effect == code ? BST_CHECKED : BST_UNCHECKED);
+                       S.settings.Effect == code ? BST_CHECKED : BST_UNCHECKED);
 
     // A hand-edited flag other than 0 or 1 counts as set; kept as 1 so that
     // each click of the box turns it over.
-    if (SaverSettings.PWProtected != 0) SaverSettings.PWProtected = 1;
-    CheckDlgButton(dialog, IDC_SHIFTED, SaverSettings.Shifted != 0 ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(dialog, IDC_PROTECTED, static_cast<UINT>(SaverSettings.PWProtected));
+    if (S.settings.PWProtected != 0) S.settings.PWProtected = 1;
+    CheckDlgButton(dialog, IDC_SHIFTED, S.settings.Shifted != 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_PROTECTED, static_cast<UINT>(S.settings.PWProtected));
 
-    SetPasswordButton = GetDlgItem(dialog, IDC_SET_PASSWORD);
-    EnableWindow(SetPasswordButton, SaverSettings.PWProtected != 0);
-    OkButton = GetDlgItem(dialog, IDOK);
+    S.setPasswordButton = GetDlgItem(dialog, IDC_SET_PASSWORD);
+    EnableWindow(S.setPasswordButton, S.settings.PWProtected != 0);
+    S.okButton = GetDlgItem(dialog, IDOK);
 }
 
 void Scroll(HWND dialog, WPARAM code, LPARAM lParam) {
@@ -79,30 +92,37 @@ void Scroll(HWND dialog, WPARAM code, LPARAM lParam) {
 }
 
 void SaveAndClose(HWND dialog) {
-    SaverSettings.Beziers = BarPosition(dialog, IDC_BEZIERS_BAR);
-    SaverSettings.Symetry = BarPosition(dialog, IDC_SYMMETRY_BAR);
-    SaverSettings.TailLength = BarPosition(dialog, IDC_TRAIL_BAR);
-    SaverSettings.PenWidth = BarPosition(dialog, IDC_PEN_WIDTH_BAR);
-    SaverSettings.Tweak = BarPosition(dialog, IDC_DURATION_BAR);
-    SaverSettings.PWProtected = IsDlgButtonChecked(dialog, IDC_PROTECTED) ? 1 : 0;
-    SaverSettings.Shifted = IsDlgButtonChecked(dialog, IDC_SHIFTED) ? 1 : 0;
-    SaverSettings.Effect = static_cast<INT16>(CheckedEffect(dialog));
-    SaveSaverSettings(&SaverSettings);
+    // Every field is taken from the controls.
+    SaverSettingsRecord settings{};
+    settings.Beziers = BarPosition(dialog, IDC_BEZIERS_BAR);
+    settings.Symetry = BarPosition(dialog, IDC_SYMMETRY_BAR);
+    settings.TailLength = BarPosition(dialog, IDC_TRAIL_BAR);
+    settings.PenWidth = BarPosition(dialog, IDC_PEN_WIDTH_BAR);
+    settings.Tweak = BarPosition(dialog, IDC_DURATION_BAR);
+    settings.PWProtected = IsDlgButtonChecked(dialog, IDC_PROTECTED) ? 1 : 0;
+    settings.Shifted = IsDlgButtonChecked(dialog, IDC_SHIFTED) ? 1 : 0;
+    settings.Effect = static_cast<INT16>(CheckedEffect(dialog));
+    SaveSaverSettings(&settings);
     EndDialog(dialog, TRUE);
 }
 
 void FlipProtection(HWND dialog) {
-    SaverSettings.PWProtected = static_cast<INT16>(SaverSettings.PWProtected ^ 1);
-    CheckDlgButton(dialog, IDC_PROTECTED, static_cast<UINT>(SaverSettings.PWProtected));
-    EnableWindow(SetPasswordButton, SaverSettings.PWProtected != 0);
+    SetupDialogState* state = StateOf(dialog);
+    if (!state) return;
+    SetupDialogState& S = *state;
+    S.settings.PWProtected = static_cast<INT16>(S.settings.PWProtected ^ 1);
+    CheckDlgButton(dialog, IDC_PROTECTED, static_cast<UINT>(S.settings.PWProtected));
+    EnableWindow(S.setPasswordButton, S.settings.PWProtected != 0);
 }
 
 void ChangePassword(HWND dialog) {
-    DLGPROC proc = MakeProcInstance(DLGCHANGEPASSWORD, FrameInstance);
+    const HINSTANCE instance = CurrentRun().instance;
+    DLGPROC proc = MakeProcInstance(DLGCHANGEPASSWORD, instance);
     if (proc == nullptr) return;
-    DialogBox(FrameInstance, IDD_CHANGE_PASSWORD, dialog, proc);
+    DialogBox(instance, IDD_CHANGE_PASSWORD, dialog, proc);
     FreeProcInstance(proc);
-    SendMessage(dialog, WM_NEXTDLGCTL, OkButton, TRUE);
+    if (const SetupDialogState* state = StateOf(dialog))
+        SendMessage(dialog, WM_NEXTDLGCTL, state->okButton, TRUE);
 }
 
 } // namespace

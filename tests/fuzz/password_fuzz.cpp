@@ -3,7 +3,7 @@
 // the field's 20 characters). The oracle: normalising keeps the length,
 // makes no zero byte and ignores letter case; what is stored reads back as
 // the normalised text; and the typed text, in any letter case, matches it.
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 #include "frame/password.h"
 #include "fuzz_temp_dir.h"
 #include "platform/platform.h"
@@ -30,7 +30,8 @@ void UseOwnSettingsDirectory() {
     if (done) return;
     setenv("DUD_WINDIR", FuzzTempDir("password").c_str(), 1);
     RegisterResources(ProgramResources());
-    FrameInstance = 1;
+    // One run for the whole process: every input is a dialog action in it.
+    static FrameRun run(1);
     LoadFrameStrings();
     done = true;
 }

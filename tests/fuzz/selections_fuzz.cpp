@@ -4,7 +4,7 @@
 // and at most one effect button checked; Save Selection stores exactly the
 // list, in its order, and leaves the rest of the file as it was; opening the
 // dialog again shows the same list.
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 #include "fuzz_temp_dir.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/platform.h"
@@ -42,7 +42,8 @@ void Setup() {
     setenv("DUD_WINDIR", FuzzTempDir("selections").c_str(), 1);
     g_ini = FuzzTempDir("selections") + "/control.ini";
     RegisterResources(ProgramResources());
-    FrameInstance = 1;
+    // One run for the whole process: every input is a dialog action in it.
+    static FrameRun run(1);
     done = true;
 }
 
@@ -76,7 +77,7 @@ void WithDialog(std::function<void(HWND)> step) {
     backend.onStall([]() {
         if (g_dialog) EndDialog(g_dialog, -1);
     });
-    DialogBox(FrameInstance, IDD_SETUP, 0, Proc);
+    DialogBox(CurrentRun().instance, IDD_SETUP, 0, Proc);
 }
 
 std::vector<std::string> ListOf(HWND dialog) {

@@ -1,5 +1,5 @@
 #include "curves/saver_window.h"
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 #include "frame/help_filter.h"
 #include "frame/saver_default_proc.h"
 #include "platform/backend/headless/headless.h"
@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,27 +45,42 @@ class FrameEntryTest : public ::testing::Test, protected test_support::TempWindi
     // An empty settings directory: no settings, so no protection.
     FrameEntryTest() : TempWindir("dud-entry-test") {}
     void SetUp() override { Fresh(); }
-    // Every process-wide value back to its state at start.
+    // A fresh platform; the entry routine makes its own run.
     void Fresh() {
         backend_ = &platform::UseHeadless(kWidth, kHeight, 1000);
-        BeginFrameRun();
-        FrameStrings = FrameStringsRecord{};
-        FrameInstance = 0;
+        seenSaver_ = 0;
+    }
+    // Records the saver window of the run each time the run waits; it is
+    // gone, with the run, when the entry routine returns.
+    void WatchSaverWindow() {
+        backend_->onIdle([this] {
+            if (CurrentRun().saverWindow != 0) seenSaver_ = CurrentRun().saverWindow;
+            return true;
+        });
     }
 
     platform::HeadlessBackend* backend_ = nullptr;
+    HWND seenSaver_ = 0;
 };
+
+// The saver window of the run under way.
+HWND RunSaverWindow() {
+    return CurrentRun().saverWindow;
+}
 
 TEST_F(FrameEntryTest, SaverModeShowsTopmostFullScreenWindowAndEndsOnAKey) {
     SetCursorPos(100, 100);
     bool checked = false;
+    WatchSaverWindow();
     backend_->onIdle([&] {
-        if (!IsWindow(SaverWindow)) return true;
+        if (!IsWindow(RunSaverWindow())) return true;
         checked = true;
-        EXPECT_EQ(static_cast<DWORD>(GetWindowLong(SaverWindow, GWL_STYLE)), WS_POPUP | WS_VISIBLE);
-        EXPECT_TRUE(static_cast<DWORD>(GetWindowLong(SaverWindow, GWL_EXSTYLE)) & WS_EX_TOPMOST);
+        EXPECT_EQ(static_cast<DWORD>(GetWindowLong(RunSaverWindow(), GWL_STYLE)),
+                  WS_POPUP | WS_VISIBLE);
+        EXPECT_TRUE(static_cast<DWORD>(GetWindowLong(RunSaverWindow(), GWL_EXSTYLE)) &
+                    WS_EX_TOPMOST);
         RECT r{};
-        GetWindowRect(SaverWindow, &r);
+        GetWindowRect(RunSaverWindow(), &r);
         EXPECT_EQ(r.left, 0);
         EXPECT_EQ(r.top, 0);
         EXPECT_EQ(r.right, kWidth);
@@ -73,16 +89,17 @@ TEST_F(FrameEntryTest, SaverModeShowsTopmostFullScreenWindowAndEndsOnAKey) {
         EXPECT_TRUE(GetClassInfo(kInstance, "WindowsScreenSaverClass", &wc));
         EXPECT_EQ(wc.style, 0x080B);
         EXPECT_EQ(wc.hCursor, 0);
-        EXPECT_EQ(FrameInstance, kInstance);
-        EXPECT_STREQ(FrameStrings.saverSection, "ScreenSaver.Bez");
+        EXPECT_EQ(CurrentRun().instance, kInstance);
+        EXPECT_STREQ(CurrentRun().strings.saverSection, "ScreenSaver.Bez");
         backend_->queueAt(backend_->ticks() + 500, KeyDownEvent('Q'));
         return false;
     });
     EXPECT_EQ(SaverEntry(kInstance, 0, "/s", SW_SHOWNORMAL), 0);
     EXPECT_TRUE(checked);
     EXPECT_EQ(platform::LiveProcInstances(), 0) << "a procedure instance was not freed";
-    EXPECT_NE(SaverWindow, 0);
-    EXPECT_FALSE(IsWindow(SaverWindow));
+    EXPECT_NE(seenSaver_, 0);
+    EXPECT_FALSE(IsWindow(seenSaver_));
+    EXPECT_FALSE(FrameRunUnderWay()) << "the run outlived the entry routine";
     EXPECT_GE(backend_->ticks(), 1500u);
 }
 
@@ -125,13 +142,14 @@ TEST_F(FrameEntryTest, CursorInTheBottomRightCornerRefusesTheSaver) {
     };
     for (const Case& c : cases) {
         Fresh();
+        WatchSaverWindow();
         SetCursorPos(c.x, c.y);
         backend_->queueAt(1400, KeyDownEvent(VK_SPACE));
         EXPECT_EQ(SaverEntry(kInstance, 0, "/s", SW_SHOWNORMAL), 0);
-        EXPECT_EQ(SaverWindow != 0, c.starts) << c.x << "," << c.y;
+        EXPECT_EQ(seenSaver_ != 0, c.starts) << c.x << "," << c.y;
         // A refused saver runs no message loop: the key is never waited for.
         EXPECT_EQ(backend_->ticks() >= 1400u, c.starts) << c.x << "," << c.y;
-        EXPECT_EQ(HelpFilterInstance, nullptr) << "the filter outlived the run";
+        EXPECT_EQ(platform::LiveProcInstances(), 0) << "the filter outlived the run";
     }
 }
 
@@ -154,7 +172,7 @@ TEST_F(FrameEntryTest, AWindowTakenAwayEndsTheSaverOnlyWithoutProtection) {
         SetCursorPos(100, 100);
         DWORD lostAt = 0;
         backend_->onIdle([&] {
-            platform::Window* w = platform::FindWindowRecord(SaverWindow);
+            platform::Window* w = platform::FindWindowRecord(RunSaverWindow());
             if (!w || !w->backendWindow) return true;
             lostAt = backend_->ticks() + 100;
             BackendEvent lost;
@@ -194,9 +212,10 @@ struct SetupWatcher {
 
 TEST_F(FrameEntryTest, PreviousInstanceEndsSaverModeAtOnceButNotSetup) {
     SetCursorPos(100, 100);
+    WatchSaverWindow();
     backend_->queueAt(1400, KeyDownEvent(VK_SPACE));
     EXPECT_EQ(SaverEntry(kInstance, 2, "/s", SW_SHOWNORMAL), 0);
-    EXPECT_EQ(SaverWindow, 0);
+    EXPECT_EQ(seenSaver_, 0);
     EXPECT_LT(backend_->ticks(), 1400u);
     WNDCLASS wc{};
     EXPECT_FALSE(GetClassInfo(kInstance, "WindowsScreenSaverClass", &wc));
@@ -241,6 +260,7 @@ TEST_F(FrameEntryTest, CommandLineIsComparedWholeWithoutRegardToCase) {
         SetCursorPos(100, 100);
         SetupWatcher watcher;
         watcher.startWindow = applet;
+        WatchSaverWindow();
         if (c.mode == Saver) {
             backend_->queueAt(1200, KeyDownEvent(VK_SPACE));
         } else {
@@ -249,10 +269,10 @@ TEST_F(FrameEntryTest, CommandLineIsComparedWholeWithoutRegardToCase) {
         INT16 code = SaverEntry(kInstance, 0, c.text, SW_SHOWNORMAL);
         if (c.mode == Saver) {
             EXPECT_EQ(code, 0) << '"' << c.text << '"';
-            EXPECT_NE(SaverWindow, 0) << '"' << c.text << '"';
+            EXPECT_NE(seenSaver_, 0) << '"' << c.text << '"';
         } else {
             EXPECT_EQ(code, 1) << '"' << c.text << '"';
-            EXPECT_EQ(SaverWindow, 0) << '"' << c.text << '"';
+            EXPECT_EQ(seenSaver_, 0) << '"' << c.text << '"';
             EXPECT_TRUE(watcher.shown) << '"' << c.text << '"';
             EXPECT_EQ(watcher.owner, c.mode == SetupOwned ? applet : 0) << '"' << c.text << '"';
             EXPECT_EQ(platform::LiveProcInstances(), 0) << '"' << c.text << '"';
@@ -288,9 +308,10 @@ class FrameHelpFilterTest : public FrameEntryTest {
         FrameEntryTest::SetUp();
         g_recorder = &recorder_;
         g_recorderNext = SetWindowsHook(WH_MSGFILTER, RecordingFilter);
-        HelpRequestMessage = RegisterWindowMessage("ScreenSaver.Bez");
-        ASSERT_NE(HelpRequestMessage, 0);
-        HelpFilterPrevious = SetWindowsHook(WH_MSGFILTER, HELPMESSAGEFILTERHOOKFUNCTION);
+        run_.emplace(kInstance);
+        LoadFrameStrings();
+        ASSERT_TRUE(InstallHelpFilter());
+        ASSERT_EQ(run_->helpRequestMessage, RegisterWindowMessage("ScreenSaver.Bez"));
 
         WNDCLASS wc{};
         wc.lpfnWndProc = DefWindowProc;
@@ -305,7 +326,8 @@ class FrameHelpFilterTest : public FrameEntryTest {
         edit_ = Make(WS_CHILD | WS_VISIBLE, group_);
     }
     void TearDown() override {
-        UnhookWindowsHook(WH_MSGFILTER, HELPMESSAGEFILTERHOOKFUNCTION);
+        RemoveHelpFilter();
+        run_.reset();
         UnhookWindowsHook(WH_MSGFILTER, RecordingFilter);
         g_recorder = nullptr;
         FrameEntryTest::TearDown();
@@ -321,7 +343,7 @@ class FrameHelpFilterTest : public FrameEntryTest {
         std::vector<HWND> out;
         MSG m{};
         while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            if (m.message == HelpRequestMessage) {
+            if (m.message == run_->helpRequestMessage) {
                 EXPECT_EQ(m.wParam, 0);
                 EXPECT_EQ(m.lParam, 0);
                 out.push_back(m.hwnd);
@@ -338,6 +360,7 @@ class FrameHelpFilterTest : public FrameEntryTest {
         m.wParam = wParam;
         return m;
     }
+    std::optional<FrameRun> run_;
     ChainRecorder recorder_;
     HWND saver_ = 0, dialog_ = 0, group_ = 0, edit_ = 0;
 };
@@ -390,7 +413,7 @@ TEST_F(FrameHelpFilterTest, F1WithoutAWindowPostsNothing) {
 
 TEST_F(FrameHelpFilterTest, NegativeCodesGoStraightAlongTheChain) {
     MSG m = Msg(edit_, WM_KEYDOWN, VK_F1);
-    HOOKPROC saved = HelpFilterPrevious;
+    HOOKPROC saved = run_->helpFilterPrevious;
     EXPECT_EQ(HELPMESSAGEFILTERHOOKFUNCTION(-1, 0, reinterpret_cast<LPARAM>(&m)),
               DefHookProc(-1, 0, reinterpret_cast<LPARAM>(&m), &saved));
     EXPECT_TRUE(HelpRequests().empty());
@@ -399,16 +422,19 @@ TEST_F(FrameHelpFilterTest, NegativeCodesGoStraightAlongTheChain) {
 TEST_F(FrameEntryTest, FilterIsActiveOnlyWhileTheProgramRuns) {
     SetCursorPos(100, 100);
     LRESULT during = -1;
-    HWND posted = 0;
+    HWND posted = 0, saver = 0;
+    UINT helpRequest = 0;
     backend_->onIdle([&] {
-        if (!IsWindow(SaverWindow)) return true;
+        saver = RunSaverWindow();
+        if (!IsWindow(saver)) return true;
+        helpRequest = CurrentRun().helpRequestMessage;
         MSG m{};
-        m.hwnd = SaverWindow;
+        m.hwnd = saver;
         m.message = WM_KEYDOWN;
         m.wParam = VK_F1;
         during = CallMsgFilter(&m, MSGF_DIALOGBOX);
         MSG found{};
-        if (PeekMessage(&found, SaverWindow, HelpRequestMessage, HelpRequestMessage, PM_NOREMOVE)) {
+        if (PeekMessage(&found, saver, helpRequest, helpRequest, PM_NOREMOVE)) {
             posted = found.hwnd;
         }
         backend_->queueAt(backend_->ticks() + 100, KeyDownEvent('Q'));
@@ -416,16 +442,16 @@ TEST_F(FrameEntryTest, FilterIsActiveOnlyWhileTheProgramRuns) {
     });
     EXPECT_EQ(SaverEntry(kInstance, 0, "/s", SW_SHOWNORMAL), 0);
     EXPECT_NE(during, 0);
-    EXPECT_EQ(posted, SaverWindow);
+    EXPECT_EQ(posted, saver);
     // Registered under the section name, which compares without case.
-    EXPECT_EQ(HelpRequestMessage, RegisterWindowMessage("SCREENSAVER.BEZ"));
-    EXPECT_NE(HelpRequestMessage, 0);
+    EXPECT_EQ(helpRequest, RegisterWindowMessage("SCREENSAVER.BEZ"));
+    EXPECT_NE(helpRequest, 0);
     MSG m{};
-    m.hwnd = SaverWindow;
+    m.hwnd = saver;
     m.message = WM_KEYDOWN;
     m.wParam = VK_F1;
     EXPECT_EQ(CallMsgFilter(&m, MSGF_DIALOGBOX), 0);
-    EXPECT_EQ(HelpFilterInstance, nullptr);
+    EXPECT_EQ(platform::LiveProcInstances(), 0);
 }
 
 // The whole road: F1 typed into the setup dialog reaches the filter that the
@@ -436,11 +462,13 @@ TEST_F(FrameEntryTest, F1InTheSetupDialogBecomesAHelpRequestToTheDialog) {
     g_recorder = &recorder;
     g_recorderNext = SetWindowsHook(WH_MSGFILTER, RecordingFilter);
     HWND dialog = 0, focus = 0;
+    UINT helpRequest = 0;
     int stage = 0;
     backend_->onIdle([&] {
         if (stage == 0) {
             dialog = GetActiveWindow();
             if (dialog == 0) return true;
+            helpRequest = CurrentRun().helpRequestMessage;
             focus = GetFocus();
             backend_->key(VK_F1);
             stage = 1;
@@ -459,7 +487,7 @@ TEST_F(FrameEntryTest, F1InTheSetupDialogBecomesAHelpRequestToTheDialog) {
     int helpRequests = 0;
     for (std::size_t i = 0; i < recorder.messages.size(); ++i) {
         UINT msg = recorder.messages[i];
-        if (msg == HelpRequestMessage) {
+        if (msg == helpRequest) {
             ++helpRequests;
             EXPECT_EQ(recorder.windows[i], dialog);
         }

@@ -1,3 +1,4 @@
+#include "frame/frame_run.h"
 #include "frame/saver_default_proc.h"
 #include "platform/backend/headless/headless.h"
 #include "program/entry.h"
@@ -35,7 +36,6 @@ class FrameSaverDefaultProcTest : public ::testing::Test {
   protected:
     void SetUp() override {
         backend_ = &platform::UseHeadless(640, 480, 1000);
-        BeginFrameRun();
         g_check = &check_;
 
         ASSERT_NO_FATAL_FAILURE(
@@ -47,7 +47,6 @@ class FrameSaverDefaultProcTest : public ::testing::Test {
     // The default procedure's values as at start, with the fake check.
     void Restart() {
         StartRecord(hwnd_);
-        SaverWindow = hwnd_;
         check_.calls = 0;
         check_.window = 0;
     }
@@ -59,6 +58,7 @@ class FrameSaverDefaultProcTest : public ::testing::Test {
         SetWindowData(hwnd, std::move(fresh));
     }
     void TearDown() override { g_check = nullptr; }
+    FrameRun run_{1};
 
     // Handles what creation and earlier calls posted; answers how many
     // WM_CLOSE messages were among them (they are not dispatched).

@@ -3,7 +3,7 @@
 // started again (as a resize does) draws like the first.
 #include "curves/saver_state.h"
 #include "curves/saver_window.h"
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 #include "frame/saver_default_proc.h"
 #include "hack/hack_run.h"
 #include "palette/palette_state.h"
@@ -27,14 +27,8 @@ class HackRunTest : public ::testing::Test, protected test_support::TempWindir {
     void SetUp() override {
         backend = &platform::UseHeadless(320, 240, 5000);
         backend->onStall([] { FAIL() << "the saver waited for nothing"; });
-        BeginFrameRun();
-        FrameStrings = FrameStringsRecord{};
-        FrameInstance = kInstance;
     }
-    void TearDown() override {
-        SaverSettingsOverrides = SaverSettingsOverrideRecord{};
-        UnregisterClass(SAVER_CLASS_NAME, kInstance);
-    }
+    void TearDown() override { UnregisterClass(SAVER_CLASS_NAME, kInstance); }
     void QuitAfter(std::uint32_t ms) {
         platform::BackendEvent quit;
         quit.type = platform::BackendEvent::Type::Quit;
@@ -44,7 +38,8 @@ class HackRunTest : public ::testing::Test, protected test_support::TempWindir {
     // they go with the window.
     void WatchSettings() {
         backend->onIdle([this] {
-            if (const SaverState* s = SaverStateOf(SaverWindow)) SaverSettings = s->SaverSettings;
+            if (const SaverState* s = SaverStateOf(CurrentRun().saverWindow))
+                SaverSettings = s->SaverSettings;
             return true;
         });
     }
@@ -70,12 +65,13 @@ TEST_F(HackRunTest, OptionsReplaceTheFileForTheRunThroughTheSaversClamp) {
     const std::string file =
         "; mine\r\n[ScreenSaver.Bez]\r\nBeziers=3\r\nPenWidth=7\r\nEffect=2\r\n";
     writeIni(file);
-    SaverSettingsOverrides.Beziers = 65535; // clamped as a file's 65535 would be
-    SaverSettingsOverrides.Effect = 0;
-    SaverSettingsOverrides.Shifted = 0;
+    SaverSettingsOverrideRecord overrides;
+    overrides.Beziers = 65535; // clamped as a file's 65535 would be
+    overrides.Effect = 0;
+    overrides.Shifted = 0;
     WatchSettings();
     QuitAfter(2000);
-    EXPECT_EQ(RunHackSaver(kInstance, [] { return false; }), 0);
+    EXPECT_EQ(RunHackSaver(kInstance, overrides, [] { return false; }), 0);
     EXPECT_EQ(SaverSettings.Beziers, 20);
     EXPECT_EQ(SaverSettings.PenWidth, 7) << "not given: the file's value";
     EXPECT_EQ(SaverSettings.Effect, 0);
@@ -85,10 +81,11 @@ TEST_F(HackRunTest, OptionsReplaceTheFileForTheRunThroughTheSaversClamp) {
 }
 
 TEST_F(HackRunTest, NoFileIsMadeForTheOptions) {
-    SaverSettingsOverrides.TailLength = 5;
+    SaverSettingsOverrideRecord overrides;
+    overrides.TailLength = 5;
     WatchSettings();
     QuitAfter(1000);
-    RunHackSaver(kInstance, [] { return false; });
+    RunHackSaver(kInstance, overrides, [] { return false; });
     EXPECT_EQ(SaverSettings.TailLength, 5);
     EXPECT_FALSE(iniExists());
 }
@@ -97,7 +94,7 @@ TEST_F(HackRunTest, ASaverStartedAgainDrawsLikeTheFirst) {
     WatchFrames();
     QuitAfter(2000);
     int runs = 0;
-    INT16 code = RunHackSaver(kInstance, [&] {
+    INT16 code = RunHackSaver(kInstance, {}, [&] {
         if (++runs > 1) return false;
         QuitAfter(2000);
         return true;
@@ -122,7 +119,7 @@ TEST_F(HackRunTest, ASaverStartedAgainMeasuresMovementFromItsOwnFirstPosition) {
     QuitAfter(1000);
     int runs = 0;
     std::uint32_t secondQuit = 0;
-    RunHackSaver(kInstance, [&] {
+    RunHackSaver(kInstance, {}, [&] {
         if (++runs > 1) return false;
         // The pointer rests far from the first window's reference when the
         // second starts; a movement of a pixel from there does not end it.

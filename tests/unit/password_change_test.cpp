@@ -1,6 +1,6 @@
 // The Change Password dialog, driven by scripted keys on the headless backend.
 #include "frame/change_password.h"
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 #include "frame/help_filter.h"
 #include "frame/password.h"
 #include "platform/backend/headless/headless.h"
@@ -61,13 +61,11 @@ class PasswordChangeTest : public ::testing::Test, protected test_support::TempW
     PasswordChangeTest() : TempWindir("dud-change") {}
     void SetUp() override {
         backend_ = &platform::UseHeadless(640, 480, 1000);
-        BeginFrameRun();
-        FrameInstance = 1;
-        FrameStrings = {};
         LoadFrameStrings();
-        ChangePasswordState = {};
         g_dialog = 0;
     }
+    FrameRun run_{1};
+    const FrameStringsRecord& strings = run_.strings;
 
     void storePassword(const char* typed) {
         char buffer[PasswordBufferBytes] = {};
@@ -156,11 +154,6 @@ class PasswordChangeTest : public ::testing::Test, protected test_support::TempW
             backend_->keyUp(VK_MENU);
         };
     }
-    void installF1Filter() {
-        HelpRequestMessage = RegisterWindowMessage(FrameStrings.saverSection);
-        HelpFilterInstance = HELPMESSAGEFILTERHOOKFUNCTION;
-        HelpFilterPrevious = SetWindowsHook(WH_MSGFILTER, HELPMESSAGEFILTERHOOKFUNCTION);
-    }
     void writeHelpFile(const std::string& text) {
         std::ofstream(path() + "/control.hlp", std::ios::binary) << text;
     }
@@ -205,7 +198,7 @@ TEST_F(PasswordChangeTest, MismatchEmptiesBothNewFieldsAndKeepsTheDialogOpen) {
     INT16 result = run({
         typing("abc"),
         pressing(VK_RETURN), // the retyped field is empty
-        expectingMessage(FrameStrings.mismatchText, "Change Password"),
+        expectingMessage(strings.mismatchText, "Change Password"),
         [&] {
             EXPECT_EQ(length(IDC_NEW_PASSWORD), 0);
             EXPECT_EQ(length(IDC_RETYPE_PASSWORD), 0);
@@ -216,7 +209,7 @@ TEST_F(PasswordChangeTest, MismatchEmptiesBothNewFieldsAndKeepsTheDialogOpen) {
         pressing(VK_TAB),
         typing("abd"),
         pressing(VK_RETURN),
-        expectingMessage(FrameStrings.mismatchText, "Change Password"),
+        expectingMessage(strings.mismatchText, "Change Password"),
         pressing(VK_ESCAPE),
     });
     EXPECT_EQ(result, 0);
@@ -250,6 +243,35 @@ TEST_F(PasswordChangeTest, StoredPasswordKeepsTheNewFieldsOffUntilTheOldFieldHas
     EXPECT_EQ(stored(), Normalized("old"));
 }
 
+// The dialog keeps the stored password only while it is open, however it
+// ends.
+TEST_F(PasswordChangeTest, StoredPasswordIsWipedWhenTheDialogEnds) {
+    const auto wiped = [&] {
+        for (char c : run_.changePassword.storedPassword)
+            if (c != 0) return false;
+        return true;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> ending;
+    };
+    const Case cases[] = {
+        {"cancelled", {pressing(VK_ESCAPE)}},
+        {"closed", {[&] { PostMessage(g_dialog, WM_CLOSE, 0, 0); }}},
+        {"changed",
+         {typing("old"), pressing(VK_TAB), typing("new"), pressing(VK_TAB), typing("new"),
+          pressing(VK_RETURN)}},
+    };
+    for (const Case& c : cases) {
+        storePassword("old");
+        std::vector<Step> steps = {[&] { EXPECT_FALSE(wiped()) << "no password was read"; }};
+        steps.insert(steps.end(), c.ending.begin(), c.ending.end());
+        run(steps);
+        EXPECT_TRUE(wiped()) << c.name;
+    }
+    EXPECT_EQ(stored(), Normalized("new"));
+}
+
 TEST_F(PasswordChangeTest, WrongOldPasswordEmptiesAllThreeFields) {
     storePassword("old");
     for (const char* wrong : {"olde", ""}) {
@@ -262,7 +284,7 @@ TEST_F(PasswordChangeTest, WrongOldPasswordEmptiesAllThreeFields) {
             steps.push_back(typing("new"));
         }
         steps.push_back(pressing(VK_RETURN));
-        steps.push_back(expectingMessage(FrameStrings.oldPasswordWrongText, "Change Password"));
+        steps.push_back(expectingMessage(strings.oldPasswordWrongText, "Change Password"));
         steps.push_back([&] {
             for (INT16 id : {IDC_OLD_PASSWORD, IDC_NEW_PASSWORD, IDC_RETYPE_PASSWORD})
                 EXPECT_EQ(length(id), 0) << id;
@@ -309,7 +331,7 @@ TEST_F(PasswordChangeTest, HelpOpensAtItsContextAndClosesWhenTheDialogEnds) {
                 HWND viewer = HelpViewer();
                 ASSERT_NE(viewer, 0) << "no help shown";
                 EXPECT_EQ(Text(viewer), "Help - Screen Saver Password");
-                EXPECT_NE(ChangePasswordState.helpOpened, 0);
+                EXPECT_NE(run_.changePassword.helpOpened, 0);
                 EXPECT_EQ(GetActiveWindow(), g_dialog) << "help must not take the focus";
                 // Back to a field, so that Enter presses the default button.
                 SetFocus(item(IDC_RETYPE_PASSWORD));
@@ -323,7 +345,7 @@ TEST_F(PasswordChangeTest, HelpOpensAtItsContextAndClosesWhenTheDialogEnds) {
 }
 
 TEST_F(PasswordChangeTest, F1InAFieldOpensTheSameHelp) {
-    installF1Filter();
+    ASSERT_TRUE(InstallHelpFilter());
     INT16 result = run({
         typing("ab"),
         pressing(VK_F1),
@@ -333,8 +355,7 @@ TEST_F(PasswordChangeTest, F1InAFieldOpensTheSameHelp) {
         },
         pressing(VK_ESCAPE),
     });
-    UnhookWindowsHook(WH_MSGFILTER, HELPMESSAGEFILTERHOOKFUNCTION);
-    HelpFilterInstance = HelpFilterPrevious = nullptr;
+    RemoveHelpFilter();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(HelpViewer(), 0);
 }
@@ -344,9 +365,9 @@ TEST_F(PasswordChangeTest, HelpThatCannotStartShowsTheFailureWithAnEmptyCaption)
     INT16 result = run({
         typing("ab"),
         pressingAlt('H'),
-        expectingMessage(FrameStrings.helpFailedText, ""),
+        expectingMessage(strings.helpFailedText, ""),
         [&] {
-            EXPECT_EQ(ChangePasswordState.helpOpened, 0);
+            EXPECT_EQ(run_.changePassword.helpOpened, 0);
             EXPECT_EQ(HelpViewer(), 0);
             EXPECT_TRUE(IsWindow(g_dialog));
             EXPECT_EQ(length(IDC_NEW_PASSWORD), 2);

@@ -1,6 +1,6 @@
 // The password prompt over the running saver and the wrong-password notice,
 // driven by scripted keys on the headless backend.
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 #include "frame/help_filter.h"
 #include "frame/password.h"
 #include "frame/password_prompt.h"
@@ -61,16 +61,12 @@ class PasswordPromptTest : public ::testing::Test, protected test_support::TempW
     PasswordPromptTest() : TempWindir("dud-prompt") {}
     void SetUp() override {
         backend_ = &platform::UseHeadless(640, 480, 1000);
-        BeginFrameRun();
-        FrameInstance = 1;
-        FrameStrings = {};
         LoadFrameStrings();
-        noticeActive = noticeClosing = 0;
         g_timerTicks = g_closeRequests = g_checks = 0;
 
         ASSERT_NO_FATAL_FAILURE(
             test_support::OpenTestSaver("PasswordTestSaver", TestSaverProc, &saver_));
-        SaverWindow = saver_;
+        run_.saverWindow = saver_;
         Drain();
     }
 
@@ -161,6 +157,7 @@ class PasswordPromptTest : public ::testing::Test, protected test_support::TempW
     }
 
     platform::HeadlessBackend* backend_ = nullptr;
+    FrameRun run_{1};
     HWND saver_ = 0;
 };
 
@@ -249,7 +246,7 @@ TEST_F(PasswordPromptTest, WrongPasswordShowsTheNoticeAndTheSaverGoesOn) {
                              grabbedBySaver(notice);
                              ASSERT_NE(notice, prompt);
                              ASSERT_NE(notice, saver_);
-                             EXPECT_EQ(noticeActive, 1);
+                             EXPECT_EQ(run_.noticeActive, 1);
                              EXPECT_EQ(Text(notice), "");
                              EXPECT_EQ(static_cast<HICON>(SendDlgItemMessage(
                                            notice, IDC_PROMPT_ICON, STM_GETICON, 0, 0)),
@@ -258,8 +255,8 @@ TEST_F(PasswordPromptTest, WrongPasswordShowsTheNoticeAndTheSaverGoesOn) {
                          },
                          pressing(VK_RETURN)});
     EXPECT_EQ(answer, 0);
-    EXPECT_EQ(noticeActive, 0);
-    EXPECT_EQ(noticeClosing, 1);
+    EXPECT_EQ(run_.noticeActive, 0);
+    EXPECT_EQ(run_.noticeClosing, 1);
     EXPECT_FALSE(IsWindow(prompt));
 }
 
@@ -397,14 +394,14 @@ TEST_F(PasswordPromptTest, NoticeLetsThePromptGiveUpActivationAndSwitchCommands)
         {WM_COMMAND, 1234, 0, FALSE},
     };
     for (const Case& c : cases) {
-        noticeActive = c.notice;
+        run_.noticeActive = c.notice;
         EXPECT_EQ(DLGGETPASSWORD(0, c.msg, c.wParam, 0), c.answer) << c.msg << " " << c.wParam;
     }
-    noticeActive = 0;
+    run_.noticeActive = 0;
     // The notice itself gives up activation only once it is closing.
-    noticeClosing = 0;
+    run_.noticeClosing = 0;
     EXPECT_EQ(DLGINVALIDPASSWORD(0, WM_NCACTIVATE, 0, 0), TRUE);
-    noticeClosing = 1;
+    run_.noticeClosing = 1;
     EXPECT_EQ(DLGINVALIDPASSWORD(0, WM_NCACTIVATE, 0, 0), FALSE);
     for (WPARAM command : {SC_NEXTWINDOW, SC_PREVWINDOW, SC_TASKLIST, SC_HOTKEY})
         EXPECT_EQ(DLGINVALIDPASSWORD(0, WM_SYSCOMMAND, command, 0), TRUE) << command;
@@ -414,8 +411,7 @@ TEST_F(PasswordPromptTest, NoticeLetsThePromptGiveUpActivationAndSwitchCommands)
 TEST_F(PasswordPromptTest, F1InThePromptDoesNothing) {
     protect("1");
     storePassword("secret");
-    HelpRequestMessage = RegisterWindowMessage(FrameStrings.saverSection);
-    HelpFilterPrevious = SetWindowsHook(WH_MSGFILTER, HELPMESSAGEFILTERHOOKFUNCTION);
+    ASSERT_TRUE(InstallHelpFilter());
     HWND prompt = 0;
     std::size_t windows = 0;
     WORD answer =
@@ -430,7 +426,7 @@ TEST_F(PasswordPromptTest, F1InThePromptDoesNothing) {
                    EXPECT_EQ(GetWindowTextLength(GetDlgItem(prompt, IDC_PROMPT_PASSWORD)), 3);
                },
                typing("ret"), pressing(VK_RETURN)});
-    UnhookWindowsHook(WH_MSGFILTER, HELPMESSAGEFILTERHOOKFUNCTION);
+    RemoveHelpFilter();
     EXPECT_EQ(answer, 1);
 }
 

@@ -1,5 +1,5 @@
 // The shared password entry and the protection flag in the settings file.
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 #include "frame/password.h"
 #include "temp_windir.h"
 
@@ -20,10 +20,8 @@ namespace {
 class PasswordStore : public ::testing::Test, protected test_support::TempWindir {
   protected:
     PasswordStore() : TempWindir("dud-password") {}
-    void SetUp() override {
-        FrameStrings = {};
-        LoadFrameStrings();
-    }
+    void SetUp() override { LoadFrameStrings(); }
+    FrameRun run_{1};
     std::string stored() {
         char buffer[PasswordBufferBytes + 8];
         std::fill(std::begin(buffer), std::end(buffer), '#');
@@ -120,7 +118,7 @@ TEST_F(PasswordStore, ProtectionFlagIsOnForAnyNonZeroNumber) {
 
 TEST_F(PasswordStore, NamesAreLoadedWhenNobodyLoadedThemYet) {
     writeIni("[ScreenSaver.Bez]\nPWProtected=1\n");
-    FrameStrings = {};
+    run_.strings = {};
     EXPECT_NE(ReadProtectionFlag(), 0u);
 }
 

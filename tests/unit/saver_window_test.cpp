@@ -4,7 +4,7 @@
 #include "curves/curve_scene.h"
 #include "curves/saver_state.h"
 #include "curves/saver_window.h"
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 #include "frame/saver_default_proc.h"
 #include "palette/palette_state.h"
 #include "platform/backend/headless/headless.h"
@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,18 +39,19 @@ class SaverWindowTest : public ::testing::Test, protected test_support::TempWind
         Fresh(1000);
     }
     void TearDown() override {
-        if (IsWindow(SaverWindow)) DestroyWindow(SaverWindow);
+        if (IsWindow(run_->saverWindow)) DestroyWindow(run_->saverWindow);
     }
     void WriteSettings(const std::string& lines) { writeIni("[ScreenSaver.Bez]\r\n" + lines); }
     void Fresh(DWORD startTick) {
         backend = &platform::UseHeadless(kW, kH, startTick);
-        BeginFrameRun();
-        FrameStrings = FrameStringsRecord{};
-        FrameInstance = kInstance;
+        run_.reset();
+        run_.emplace(kInstance);
     }
+    std::optional<FrameRun> run_;
     // The drawing state a saver window holds; a test fails (and reads an
     // empty state) when the window has none.
-    SaverState& Saver(HWND hwnd = SaverWindow) {
+    SaverState& Saver(HWND hwnd = 0) {
+        if (hwnd == 0) hwnd = run_->saverWindow;
         SaverState* s = SaverStateOf(hwnd);
         if (!s) {
             ADD_FAILURE() << "no saver state";
@@ -62,7 +64,7 @@ class SaverWindowTest : public ::testing::Test, protected test_support::TempWind
     HWND Start() {
         WORD made = CreateSaverWindow(kInstance, 0);
         Drain();
-        return made ? SaverWindow : 0;
+        return made ? run_->saverWindow : 0;
     }
     void Drain() {
         MSG m;
@@ -147,7 +149,7 @@ TEST_F(SaverWindowTest, FirstEraseSetsUpTheDrawing) {
     EXPECT_EQ(Saver().SaverCanvas.screenHeight, kH);
     EXPECT_NE(Saver().SaverCanvas.palette, nullptr);
     EXPECT_NE(Saver().SaverCanvas.timerMarker, 0);
-    EXPECT_STREQ(FrameStrings.iniFile, "control.ini");
+    EXPECT_STREQ(run_->strings.iniFile, "control.ini");
     // The settings come from the file, and the scene from them.
     EXPECT_EQ(Saver().CurveScene.beziers, 3);
     EXPECT_EQ(Saver().CurveScene.symmetry, 4);
@@ -182,7 +184,7 @@ TEST_F(SaverWindowTest, SeedIsTheLowSixteenBitsOfTheTickCount) {
             coords.push_back(Saver().CurveScene.points[i].x);
             coords.push_back(Saver().CurveScene.points[i].y);
         }
-        DestroyWindow(SaverWindow);
+        DestroyWindow(run_->saverWindow);
         Drain();
         return coords;
     };

@@ -1,7 +1,7 @@
 // The settings store: reading the eight keys as the file gives them, writing
 // plain decimal text, and the clamp that keeps a hand-edited file from
 // crashing or hanging the saver.
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 #include "settings/saver_settings.h"
 #include "temp_windir.h"
 
@@ -19,11 +19,8 @@ namespace {
 class SettingsTest : public ::testing::Test, protected test_support::TempWindir {
   protected:
     SettingsTest() : TempWindir("dud-settings") {}
-    void SetUp() override {
-        std::strcpy(FrameStrings.iniFile, "control.ini");
-        std::strcpy(FrameStrings.saverSection, "ScreenSaver.Bez");
-        std::strcpy(FrameStrings.protectionKey, "PWProtected");
-    }
+    void SetUp() override { LoadFrameStrings(); }
+    FrameRun run_{1};
     SaverSettingsRecord SaverSettings{};
     static std::vector<int> Fields(const SaverSettingsRecord& s) {
         return {s.Beziers, s.Symetry, s.TailLength,  s.PenWidth,

@@ -2,7 +2,7 @@
 // a script of steps that each run when the dialog's loop would wait.
 #pragma once
 
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/platform.h"
 #include "settings/setup_dialog.h"
@@ -71,12 +71,13 @@ class SetupDialogFixture : public ::testing::Test, protected test_support::TempW
             EndDialog(OpenDialog, -1);
             PostMessage(OpenDialog, WM_NULL, 0, 0);
         });
-        INT16 result = DialogBox(FrameInstance, IDD_SETUP, 0, RecordingProc);
+        INT16 result = DialogBox(run_.instance, IDD_SETUP, 0, RecordingProc);
         EXPECT_EQ(run->steps.size(), run->next);
         return result;
     }
 
     platform::HeadlessBackend* backend_ = nullptr;
+    FrameRun run_{1};
 };
 
 } // namespace setup_dialog_test

@@ -7,7 +7,7 @@
 #include "curves/saver_canvas.h"
 #include "curves/saver_state.h"
 #include "curves/saver_window.h"
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 #include "frame/saver_default_proc.h"
 #include "palette/palette_state.h"
 #include "platform/backend/expand_indexed.h"
@@ -65,6 +65,7 @@ const std::string& SettingsDir() {
 
 // A saver window running with the given settings, its drawing set up.
 struct Saver {
+    FrameRun run{1};
     platform::HeadlessBackend* backend = nullptr;
     HWND hwnd = 0;
     platform::Surface* surface = nullptr;
@@ -82,13 +83,10 @@ struct Saver {
             << "\r\nTweak=15\r\nEffect=4\r\nShifted=1\r\n";
         backend = &platform::UseHeadless(width, height, 1000);
         backend->onStall([] {});
-        BeginFrameRun();
-        FrameStrings = FrameStringsRecord{};
-        FrameInstance = 1;
         RegisterResources(ProgramResources());
         SetCursorPos(0, 0);
         CreateSaverWindow(1, 0);
-        hwnd = SaverWindow;
+        hwnd = run.saverWindow;
         state = SaverStateOf(hwnd);
         Drain();
         surface = platform::FindWindowRecord(hwnd)->surface.get();

@@ -3,7 +3,7 @@
 // the logical palette).
 #include "curves/saver_canvas.h"
 #include "curves/saver_state.h"
-#include "frame/frame_strings.h"
+#include "frame/frame_run.h"
 #include "frame/saver_default_proc.h"
 #include "palette/palette_state.h"
 #include "platform/backend/headless/headless.h"
@@ -147,10 +147,10 @@ int main(int argc, char** argv) {
     platform::HeadlessBackend& backend = platform::UseHeadless(o.width, o.height, o.start);
     backend.onStall([] {}); // nothing waits here: the preview drives the clock
     platform::SetTimerGranularity(o.period);
-    FrameInstance = 1;
+    FrameRun run(1);
     RegisterResources(ProgramResources());
     if (!CreateSaverWindow(1, 0)) return Error("the saver window could not be created");
-    const HWND hwnd = SaverWindow;
+    const HWND hwnd = run.saverWindow;
     Drain();
     // Whatever fails from here on, the saver's window and drawing go first.
     const auto Fail = [hwnd](const std::string& message) {

@@ -98,6 +98,21 @@ class DesktopServices {
     virtual bool holdInputForCover(std::uint32_t waitMs) = 0;
 };
 
+// What changed in a frame since the window's previous one, for a backend
+// that still holds that previous frame converted: only the marked blocks of
+// pixels hold a new index or one whose colour moved, and only the
+// rectangles need to reach the screen again.
+struct FrameChanges {
+    // Bit c of a row stands for columns [c << columnShift, (c + 1) << columnShift).
+    int columnShift = 6;
+    const std::uint64_t* rows = nullptr; // one word per row of the frame
+    struct Rect {
+        int x, y, width, height;
+    };
+    const Rect* rects = nullptr; // together they cover every marked block
+    int rectCount = 0;
+};
+
 class Backend {
   public:
     virtual ~Backend() = default;
@@ -126,6 +141,15 @@ class Backend {
     // pitch, looked up in a 256-entry table of 0x00RRGGBB colours.
     virtual void present(int window, const std::uint8_t* pixels, int width, int height, int pitch,
                          const std::uint32_t* colours) = 0;
+    // The same frame when the window showed the previous one of the same
+    // size: a backend that keeps what it showed converts and copies only the
+    // changes; one that does not shows the whole frame.
+    virtual void presentChanges(int window, const std::uint8_t* pixels, int width, int height,
+                                int pitch, const std::uint32_t* colours,
+                                const FrameChanges& changes) {
+        (void)changes;
+        present(window, pixels, width, height, pitch, colours);
+    }
 
     virtual void getCursorPos(int* x, int* y) = 0;
     virtual void setCursorPos(int x, int y) = 0;

@@ -35,7 +35,7 @@ void Painter::fill(int left, int top, int right, int bottom, std::uint8_t colour
     int r = std::min<int>(right + ox_, clip_.right), b = std::min<int>(bottom + oy_, clip_.bottom);
     if (l >= r) return;
     for (int y = t; y < b; ++y)
-        std::memset(surface_->row(y) + l, colour, static_cast<std::size_t>(r - l));
+        std::memset(surface_->rowSpan(y, l, r) + l, colour, static_cast<std::size_t>(r - l));
 }
 
 void Painter::pixel(int x, int y, std::uint8_t colour) {

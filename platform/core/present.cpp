@@ -4,6 +4,7 @@
 #include "platform/backend/backend.h"
 #include "platform/context/context.h"
 #include "platform/core/core_internal.h"
+#include "platform/core/present_changes.h"
 #include "platform/pixels/hardware_palette.h"
 
 #include <algorithm>
@@ -19,6 +20,10 @@ namespace {
 struct Shown {
     std::uint32_t paletteVersion = 0;
     bool ever = false;
+    // The backend was last given other pixels than the surface's own (with
+    // overlays composed, or enlarged): the next frame goes whole.
+    bool other = false;
+    PresentChanges changes;
 };
 // What each top-level window last presented.
 struct ShownTable {
@@ -76,10 +81,12 @@ const std::uint8_t* Enlarge(const std::uint8_t* pixels, int width, int height, i
     return big.data();
 }
 
-// DUD_STATS set: the frames presented and the time from the first to the
-// process's end go to stderr at exit, for scripts/measure.
+// DUD_STATS set: the frames presented, the time from the first to the
+// process's end and the share of the pixels shown that were converted go to
+// stderr at exit, for scripts/measure.
 struct PresentStats {
     std::uint64_t frames = 0;
+    std::uint64_t pixels = 0, converted = 0, copied = 0, rects = 0;
     std::chrono::steady_clock::time_point first;
 };
 PresentStats* Stats() {
@@ -91,8 +98,14 @@ PresentStats* Stats() {
             const double ms = std::chrono::duration<double, std::milli>(
                                   std::chrono::steady_clock::now() - s.first)
                                   .count();
-            std::fprintf(stderr, "dud: presented %llu frames in %.0f ms\n",
-                         static_cast<unsigned long long>(s.frames), ms);
+            const double all = s.pixels ? static_cast<double>(s.pixels) : 1.0;
+            std::fprintf(stderr,
+                         "dud: presented %llu frames in %.0f ms; %.1f %% of their pixels "
+                         "converted, %.1f %% copied, %.1f rects\n",
+                         static_cast<unsigned long long>(s.frames), ms,
+                         100.0 * static_cast<double>(s.converted) / all,
+                         100.0 * static_cast<double>(s.copied) / all,
+                         double(s.rects) / double(s.frames));
         });
         return &s;
     }();
@@ -149,13 +162,37 @@ void PresentChangedWindows() {
                         FloorDiv(op.left - hp.left, hostScale),
                         FloorDiv(op.top - hp.top, hostScale), ratio);
                 ov->surface->dirty = false;
+                ov->surface->clearDamage();
             }
             pixels = buf.data();
         }
         if (hostScale > 1) pixels = Enlarge(pixels, s.width, s.height, hostScale);
         const int pw = s.width * hostScale, ph = s.height * hostScale;
-        backend.present(host->backendWindow, pixels, pw, ph, pw, HardwareColours());
-        if (PresentStats* stats = Stats()) ++stats->frames;
+        const std::uint32_t* colours = HardwareColours();
+        std::uint64_t converted = static_cast<std::uint64_t>(pw) * ph, copied = converted;
+        if (overlays.empty() && hostScale == 1) {
+            // The surface as it is: only what changed since the last frame.
+            const FrameChanges* changes =
+                shown.changes.update(s, colours, !shown.ever || shown.other);
+            if (changes && Stats()) Stats()->rects += changes->rectCount;
+            if (changes)
+                backend.presentChanges(host->backendWindow, pixels, pw, ph, pw, colours, *changes);
+            else
+                backend.present(host->backendWindow, pixels, pw, ph, pw, colours);
+            converted = shown.changes.changedPixels();
+            copied = shown.changes.copiedPixels();
+            shown.other = false;
+        } else {
+            backend.present(host->backendWindow, pixels, pw, ph, pw, colours);
+            shown.other = true;
+        }
+        if (PresentStats* stats = Stats()) {
+            ++stats->frames;
+            stats->pixels += static_cast<std::uint64_t>(pw) * ph;
+            stats->converted += converted;
+            stats->copied += copied;
+        }
+        s.clearDamage();
         s.dirty = false;
         shown.ever = true;
         shown.paletteVersion = version;

@@ -238,11 +238,13 @@ void BringToTop(HWND hwnd) {
         order.erase(std::remove(order.begin(), order.end(), h), order.end());
     auto after = std::find(order.begin(), order.end(), hwnd) + 1;
     order.insert(after, owned.begin(), owned.end());
-    if (w->surface) w->surface->dirty = true;
+    if (w->surface) w->surface->damageAll();
 }
 
+// The window as a whole is to be shown again (uncovered, restacked, a new
+// frame drawn around it), not only what was drawn.
 void MarkDirty(Window* topLevel) {
-    if (topLevel && topLevel->surface) topLevel->surface->dirty = true;
+    if (topLevel && topLevel->surface) topLevel->surface->damageAll();
 }
 
 NonClientHooks& NonClient() {

@@ -38,7 +38,7 @@ std::uint64_t CoverMask::fill(Surface& s, std::uint8_t colour) {
     const std::uint64_t pattern = 0x0101010101010101ull * colour;
     for (int r = 0; r < rows_; ++r) {
         const Pending p = pending_[static_cast<std::size_t>(r)];
-        std::uint8_t* row = s.row(top_ + r);
+        std::uint8_t* row = s.unmarkedRow(top_ + r);
         std::uint64_t* summary = summary_.data() + static_cast<std::size_t>(r) * summaryWords_;
         const Pending q = second_[static_cast<std::size_t>(r)];
         if (!hasBits_[static_cast<std::size_t>(r)]) {
@@ -47,6 +47,7 @@ std::uint64_t CoverMask::fill(Surface& s, std::uint8_t colour) {
                 if (span.left > span.right) continue;
                 std::memset(row + span.left, colour,
                             static_cast<std::size_t>(span.right - span.left + 1));
+                s.markSpan(top_ + r, span.left, span.right + 1);
                 written += static_cast<std::uint64_t>(span.right - span.left + 1);
             }
             continue;
@@ -59,6 +60,7 @@ std::uint64_t CoverMask::fill(Surface& s, std::uint8_t colour) {
             // Short runs (narrow pens) are cheaper as two overlapping
             // stores of eight bytes than as a call.
             const int n = to - from;
+            s.markSpan(top_ + r, from, to);
             if (n >= 8 && n <= 16) {
                 std::memcpy(row + from, &pattern, 8);
                 std::memcpy(row + to - 8, &pattern, 8);

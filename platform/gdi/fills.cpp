@@ -19,8 +19,10 @@ void FillClient(DeviceContext& dc, long x0, long y0, long x1, long y1, std::uint
     long bottom = std::min<long>(y1 + dc.originY, c.bottom);
     if (left >= right || top >= bottom) return;
     for (long y = top; y < bottom; ++y)
-        std::memset(dc.surface->row(static_cast<int>(y)) + left, colour,
-                    static_cast<std::size_t>(right - left));
+        std::memset(dc.surface->rowSpan(static_cast<int>(y), static_cast<int>(left),
+                                        static_cast<int>(right)) +
+                        left,
+                    colour, static_cast<std::size_t>(right - left));
     TouchDeviceContext(dc);
 }
 
@@ -109,7 +111,8 @@ COLORREF SetPixel(HDC hdc, INT16 x, INT16 y, COLORREF color) {
     long sx = static_cast<long>(x) + dc->originX, sy = static_cast<long>(y) + dc->originY;
     if (sx < c.left || sx >= c.right || sy < c.top || sy >= c.bottom) return kInvalidColour;
     std::uint8_t slot = ResolveColour(*dc, color);
-    dc->surface->row(static_cast<int>(sy))[sx] = slot;
+    dc->surface->rowSpan(static_cast<int>(sy), static_cast<int>(sx), static_cast<int>(sx) + 1)[sx] =
+        slot;
     TouchDeviceContext(*dc);
     return ColourOfSlot(slot);
 }
@@ -120,7 +123,8 @@ COLORREF GetPixel(HDC hdc, INT16 x, INT16 y) {
     PixelClip c = ClipOf(*dc);
     long sx = static_cast<long>(x) + dc->originX, sy = static_cast<long>(y) + dc->originY;
     if (sx < c.left || sx >= c.right || sy < c.top || sy >= c.bottom) return kInvalidColour;
-    return ColourOfSlot(dc->surface->row(static_cast<int>(sy))[sx]);
+    const Surface& s = *dc->surface;
+    return ColourOfSlot(s.row(static_cast<int>(sy))[sx]);
 }
 
 COLORREF SetTextColor(HDC hdc, COLORREF color) {

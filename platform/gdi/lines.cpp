@@ -88,7 +88,7 @@ void DrawThinLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int
     std::int64_t r = num - q * den;
     // Walked as an offset into the pixels; the minor coordinate moves by at
     // most one per step, since |2 minor| <= 2 len.
-    std::uint8_t* px = s.writablePixels().data();
+    std::uint8_t* px = s.unmarkedPixels();
     const std::int64_t stride = s.width;
     const std::int64_t majorStride = xMajor ? step : step * stride;
     const std::int64_t minorStride = xMajor ? stride : 1;
@@ -96,24 +96,39 @@ void DrawThinLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int
     std::int64_t at = xMajor ? n * stride + m : m * stride + n;
     const std::int64_t twice = 2 * minor;
     const auto span = static_cast<std::uint64_t>(nhi - nlo);
+    // Each pixel written marks its damage block: the damage row and the
+    // column step as the offset does.
+    std::uint64_t* damage = s.damageRows();
+    const int shift = s.columnShift();
+    std::int64_t damageRow = xMajor ? n : m, column = xMajor ? m : n;
+    const std::int64_t majorRowStep = xMajor ? 0 : step, majorColumnStep = xMajor ? step : 0;
+    const std::int64_t minorRowStep = xMajor ? 1 : 0, minorColumnStep = xMajor ? 0 : 1;
     auto walk = [&](auto rising, auto dots, auto clipped) {
         for (std::int64_t i = iFirst; i <= iLast; ++i) {
             const bool on = !decltype(dots)::value || (i & 1) == 0;
-            if (on && (!decltype(clipped)::value || static_cast<std::uint64_t>(n - nlo) <= span))
+            if (on && (!decltype(clipped)::value || static_cast<std::uint64_t>(n - nlo) <= span)) {
                 px[at] = colour;
+                damage[damageRow] |= 1ull << (column >> shift);
+            }
             at += majorStride;
+            damageRow += majorRowStep;
+            column += majorColumnStep;
             r += twice;
             if constexpr (decltype(rising)::value) {
                 if (r >= den) {
                     r -= den;
                     ++n;
                     at += minorStride;
+                    damageRow += minorRowStep;
+                    column += minorColumnStep;
                 }
             } else {
                 if (r < 0) {
                     r += den;
                     --n;
                     at -= minorStride;
+                    damageRow -= minorRowStep;
+                    column -= minorColumnStep;
                 }
             }
         }

@@ -39,7 +39,7 @@ void FillOnSurface(Surface& s, const RECT& clip, int l, int t, int r, int b, std
     r = std::min<int>(r, clip.right);
     b = std::min<int>(b, clip.bottom);
     for (int y = t; y < b; ++y)
-        if (r > l) std::memset(s.row(y) + l, colour, static_cast<std::size_t>(r - l));
+        if (r > l) std::memset(s.rowSpan(y, l, r) + l, colour, static_cast<std::size_t>(r - l));
 }
 
 } // namespace

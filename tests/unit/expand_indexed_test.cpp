@@ -97,4 +97,36 @@ TEST(ExpandIndexed, RunsOfOneIndexEndExactlyWhereTheyEnd) {
         }
 }
 
+// Only the marked blocks of each row are written, each exactly: runs of
+// blocks at the row's ends and in its middle, the last block cut short by
+// the width, and rows with nothing marked.
+TEST(ExpandChanged, WritesTheMarkedBlocksAndNothingElse) {
+    using ChangedFn = void (*)(const std::uint8_t*, int, int, int, const platform::FrameChanges&,
+                               const Pixel32*, void*, int);
+    constexpr ChangedFn kChangedWays[] = {platform::ExpandChanged, platform::ExpandChangedPortable};
+    Pixel32 table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i].bits = 0x00100000u + static_cast<unsigned>(i) * 3;
+    constexpr int kWidth = 300, kHeight = 5; // blocks of 32: the tenth holds 12 pixels
+    const std::uint64_t marks[kHeight] = {0, 0b1, 0b1000000110, 0b1111111111, 0b1000000000};
+    std::vector<std::uint8_t> src(static_cast<std::size_t>(kWidth) * kHeight);
+    for (std::size_t i = 0; i < src.size(); ++i)
+        src[i] = static_cast<std::uint8_t>(i % 7 == 0 ? 9 : i * 13);
+    platform::FrameChanges changes;
+    changes.columnShift = 5;
+    changes.rows = marks;
+    constexpr std::uint32_t kOld = 0xDEADBEEFu;
+    for (ChangedFn expand : kChangedWays) {
+        std::vector<std::uint32_t> dst(static_cast<std::size_t>(kWidth) * kHeight + 1, kOld);
+        expand(src.data(), kWidth, kWidth, kHeight, changes, table, dst.data(), kWidth * 4);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
+                const bool marked = (marks[y] >> (x >> 5)) & 1;
+                ASSERT_EQ(dst[i], marked ? table[src[i]].bits : kOld) << "at " << x << "," << y;
+            }
+        EXPECT_EQ(dst.back(), kOld) << "nothing past the frame";
+    }
+}
+
 } // namespace

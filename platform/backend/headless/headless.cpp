@@ -102,6 +102,27 @@ void HeadlessBackend::present(int window, const std::uint8_t* pixels, int width,
     for (int i = 0; i < 256; ++i)
         table[i].bits = colours[i];
     ExpandIndexed(pixels, pitch, width, height, table, s.frame.data(), width * 4);
+    s.rects.clear();
+    s.partial = false;
+    ++s.presents;
+}
+
+void HeadlessBackend::presentChanges(int window, const std::uint8_t* pixels, int width, int height,
+                                     int pitch, const std::uint32_t* colours,
+                                     const FrameChanges& changes) {
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    WindowState& s = it->second;
+    if (s.presents == 0 || s.width != width || s.height != height) {
+        present(window, pixels, width, height, pitch, colours);
+        return;
+    }
+    Pixel32 table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i].bits = colours[i];
+    ExpandChanged(pixels, pitch, width, height, changes, table, s.frame.data(), width * 4);
+    s.rects.assign(changes.rects, changes.rects + changes.rectCount);
+    s.partial = true;
     ++s.presents;
 }
 

@@ -33,6 +33,10 @@ class HeadlessBackend : public Backend, public DesktopServices {
     void grabInput(int window, bool grab) override;
     void present(int window, const std::uint8_t* pixels, int width, int height, int pitch,
                  const std::uint32_t* colours) override;
+    // Like a desktop's window surface: the frame is kept, and only the
+    // changes are converted into it.
+    void presentChanges(int window, const std::uint8_t* pixels, int width, int height, int pitch,
+                        const std::uint32_t* colours, const FrameChanges& changes) override;
     void getCursorPos(int* x, int* y) override;
     void setCursorPos(int x, int y) override;
     void showCursor(bool show) override { cursorShown_ = show; }
@@ -83,6 +87,9 @@ class HeadlessBackend : public Backend, public DesktopServices {
         int presents = 0;
         int width = 0, height = 0;
         std::vector<std::uint32_t> frame; // last presented frame, 0x00RRGGBB
+        // The last present's rectangles to copy; empty after a whole one.
+        std::vector<FrameChanges::Rect> rects;
+        bool partial = false; // the last present converted only changes
     };
     const WindowState* window(int id) const;
     const std::map<int, WindowState>& windows() const { return windows_; }

@@ -202,6 +202,11 @@ class SdlBackend final : public Backend, public DesktopServices {
         if (Win* win = find(window))
             win->presenter.present(win->window, pixels, width, height, pitch, colours);
     }
+    void presentChanges(int window, const std::uint8_t* pixels, int width, int height, int pitch,
+                        const std::uint32_t* colours, const FrameChanges& changes) override {
+        if (Win* win = find(window))
+            win->presenter.present(win->window, pixels, width, height, pitch, colours, &changes);
+    }
 
     void getCursorPos(int* x, int* y) override {
         int gx = 0, gy = 0;

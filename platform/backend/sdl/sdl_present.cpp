@@ -32,6 +32,7 @@ void PreparePresentHints() {
 }
 
 void Presenter::release() {
+    shown_ = nullptr;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     texture_ = nullptr;
@@ -39,18 +40,23 @@ void Presenter::release() {
 }
 
 void Presenter::present(SDL_Window* window, const std::uint8_t* pixels, int width, int height,
-                        int pitch, const std::uint32_t* colours) {
+                        int pitch, const std::uint32_t* colours, const FrameChanges* changes) {
     if (!window || !pixels || !colours || width <= 0 || height <= 0) return;
+    // A streaming texture keeps nothing between locks: always whole.
     if (texturePath_)
         presentTexture(window, pixels, width, height, pitch, colours);
     else
-        presentSurface(window, pixels, width, height, pitch, colours);
+        presentSurface(window, pixels, width, height, pitch, colours, changes);
 }
 
 void Presenter::presentSurface(SDL_Window* window, const std::uint8_t* pixels, int width,
-                               int height, int pitch, const std::uint32_t* colours) {
+                               int height, int pitch, const std::uint32_t* colours,
+                               const FrameChanges* changes) {
     SDL_Surface* s = SDL_GetWindowSurface(window);
-    if (!s) return;
+    if (!s) {
+        shown_ = nullptr;
+        return;
+    }
     const SDL_PixelFormat* f = s->format;
     const bool direct = f->BytesPerPixel == 4;
     // A surface of another depth gets the frame as 0x00RRGGBB first, and
@@ -63,7 +69,30 @@ void Presenter::presentSurface(SDL_Window* window, const std::uint8_t* pixels, i
                    : colours[i] & 0x00FFFFFFu;
     int w = std::min(width, s->w);
     int h = std::min(height, s->h);
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    // Only a surface that still holds the previous frame whole (not made
+    // anew, of the frame's size) can take just the changes.
+    const bool partial = changes && direct && s == shown_ && s->pixels == shownPixels_ &&
+                         s->w == shownW_ && s->h == shownH_ && w == width && h == height;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
+        shown_ = nullptr;
+        return;
+    }
+    if (partial) {
+        ExpandChanged(pixels, pitch, w, h, *changes, lut, s->pixels, s->pitch);
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        rects_.clear();
+        for (int i = 0; i < changes->rectCount; ++i) {
+            const FrameChanges::Rect& r = changes->rects[i];
+            rects_.push_back(SDL_Rect{r.x, r.y, r.width, r.height});
+        }
+        if (!rects_.empty())
+            SDL_UpdateWindowSurfaceRects(window, rects_.data(), static_cast<int>(rects_.size()));
+        return;
+    }
+    shown_ = s;
+    shownPixels_ = s->pixels;
+    shownW_ = s->w;
+    shownH_ = s->h;
     if (direct) {
         ExpandIndexed(pixels, pitch, w, h, lut, s->pixels, s->pitch);
     } else {

@@ -2,6 +2,8 @@
 // process (see sdl_present.cpp for the measurements behind the default).
 #pragma once
 
+#include "platform/backend/backend.h"
+
 #include <SDL_render.h>
 #include <SDL_video.h>
 
@@ -28,13 +30,16 @@ class Presenter {
 
     // Shows width x height palette indices (rows pitch bytes apart) looked up
     // in 256 colours 0x00RRGGBB.
+    // With changes (against the frame presented before), a window surface
+    // that still holds that frame is converted and updated only where they
+    // say.
     void present(SDL_Window* window, const std::uint8_t* pixels, int width, int height, int pitch,
-                 const std::uint32_t* colours);
+                 const std::uint32_t* colours, const FrameChanges* changes = nullptr);
     void release();
 
   private:
     void presentSurface(SDL_Window* window, const std::uint8_t* pixels, int width, int height,
-                        int pitch, const std::uint32_t* colours);
+                        int pitch, const std::uint32_t* colours, const FrameChanges* changes);
     void presentTexture(SDL_Window* window, const std::uint8_t* pixels, int width, int height,
                         int pitch, const std::uint32_t* colours);
 
@@ -43,6 +48,11 @@ class Presenter {
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
     std::vector<std::uint8_t> scratch_; // for surfaces of other than 32 bits
+    // The window surface that holds the last frame, whole (null: none).
+    const SDL_Surface* shown_ = nullptr;
+    const void* shownPixels_ = nullptr;
+    int shownW_ = 0, shownH_ = 0;
+    std::vector<SDL_Rect> rects_;
 };
 
 } // namespace platform

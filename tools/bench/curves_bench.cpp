@@ -19,6 +19,7 @@
 #include "program/entry.h"
 #include "resources/resource_table.h"
 #include "settings/saver_settings.h"
+#include "tools/bench/plain_lookup.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -123,19 +124,34 @@ void SetSizeLabel(benchmark::State& state) {
     state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)));
 }
 
-void BM_SaverTick(benchmark::State& state, Config c, bool present) {
-    Saver saver(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), c,
-                c.tailLength < 100);
+// How a tick's frame is shown: not at all, through the core (only what
+// changed), or whole into the same kept frame.
+enum class Show { None, Changes, Whole };
+
+void BM_SaverTick(benchmark::State& state, Config c, Show show) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    Saver saver(w, h, c, c.tailLength < 100);
     for (int i = 0; i < 30; ++i)
         saver.Tick(); // points spread as in a running scene
+    platform::PresentChangedWindows();
+    const int id = platform::FindWindowRecord(saver.hwnd)->backendWindow;
     platform::WideLineStats() = platform::LineStats{};
+    double copied = 0;
     for (auto _ : state) {
         saver.Tick();
-        if (present) platform::PresentChangedWindows();
+        if (show == Show::Changes) {
+            platform::PresentChangedWindows();
+            for (const auto& r : saver.backend->window(id)->rects)
+                copied += static_cast<double>(r.width) * r.height;
+        }
+        if (show == Show::Whole)
+            saver.backend->present(id, saver.surface->pixels().data(), w, h, w,
+                                   platform::HardwareColours());
         if (saver.backend->ticks() - saver.state->CurveScene.sceneStart > 600000u)
             saver.KeepScene();
     }
     const double n = static_cast<double>(state.iterations());
+    if (show == Show::Changes) state.counters["copied_share"] = copied / n / (double(w) * h);
     state.counters["fills_per_tick"] = static_cast<double>(platform::WideLineStats().fills) / n;
     state.counters["written_per_tick"] =
         static_cast<double>(platform::WideLineStats().pixelsWritten) / n;
@@ -248,17 +264,22 @@ std::vector<std::pair<std::size_t, std::size_t>> CoveredSpans(const std::vector<
     return spans;
 }
 
-// Seconds of the fastest of `runs` calls: the machine is shared, and the
-// limit is what the hardware can do at best.
-template <class F> double FastestSeconds(int runs, F&& f) {
-    double best = 1e30;
+// The fastest and the mean seconds of `runs` calls. The machine is shared:
+// ours and a peer's are compared fastest with fastest and mean with mean.
+struct Timing {
+    double best = 1e30, mean = 0;
+};
+template <class F> Timing TimeRuns(int runs, F&& f) {
+    Timing t;
     for (int i = 0; i < runs; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        t.best = std::min(t.best, s);
+        t.mean += s / runs;
     }
-    return best;
+    return t;
 }
 
 void BM_HeavyFrameOurs(benchmark::State& state, int penWidth) {
@@ -304,16 +325,16 @@ void BM_HeavyFrameOurs(benchmark::State& state, int penWidth) {
     // frame as large as ours.
     const auto spans = CoveredSpans(ours, w);
     std::vector<std::uint8_t> target(ours.size(), 0);
-    const double limit = FastestSeconds(30, [&] {
+    const Timing limit = TimeRuns(30, [&] {
         for (const auto& [at, n] : spans)
             std::memset(target.data() + at, 100, n);
         benchmark::ClobberMemory();
     });
-    double cairo = 0;
+    Timing cairo;
     {
         CairoCanvas canvas(w, h, penWidth);
         const auto lines = FramePolylines(saver.state->CurveScene, saver.state->CurveScene.points);
-        cairo = FastestSeconds(2, [&] { CairoFrame(canvas.cr, lines, true); });
+        cairo = TimeRuns(3, [&] { CairoFrame(canvas.cr, lines, true); });
     }
     double total = 0, best = 1e30;
     for (auto _ : state) {
@@ -325,11 +346,12 @@ void BM_HeavyFrameOurs(benchmark::State& state, int penWidth) {
         best = std::min(best, t);
     }
     const double mean = total / static_cast<double>(state.iterations());
-    state.counters["limit_ms"] = limit * 1e3;
-    state.counters["x_limit"] = mean / limit;
-    state.counters["best_x_limit"] = best / limit;
-    state.counters["cairo_ms"] = cairo * 1e3;
-    state.counters["x_cairo"] = mean / cairo;
+    state.counters["limit_ms"] = limit.mean * 1e3;
+    state.counters["x_limit"] = mean / limit.mean;
+    state.counters["best_x_limit"] = best / limit.best;
+    state.counters["cairo_ms"] = cairo.mean * 1e3;
+    state.counters["x_cairo"] = mean / cairo.mean;
+    state.counters["best_x_cairo"] = best / cairo.best;
     state.counters["covered"] = covered;
     state.counters["overdraw"] = covered > 0 ? written / covered : 0;
     if (penWidth > 1) state.counters["overdraw_per_line_fill"] = perLine / covered;
@@ -363,15 +385,6 @@ void BM_Present(benchmark::State& state) {
     SetSizeLabel(state);
 }
 
-// The peer of the conversion: the plainest look-up loop, built for
-// x86-64-v3 (the compiler vectorises it with gathers).
-__attribute__((target("arch=x86-64-v3"))) void PlainLookup(const std::uint8_t* src, std::size_t n,
-                                                           const std::uint32_t* table,
-                                                           std::uint32_t* dst) {
-    for (std::size_t i = 0; i < n; ++i)
-        dst[i] = table[src[i]];
-}
-
 // Indices of a saver frame at default settings, or random bytes (the worst
 // case: no runs).
 std::vector<std::uint8_t> ConversionSource(int w, int h, bool noise) {
@@ -400,6 +413,11 @@ void BM_Conversion(benchmark::State& state, bool noise, bool plain) {
         pixels[i].bits = table[i];
     }
     std::vector<std::uint32_t> dst(src.size());
+    __builtin_cpu_init();
+    if (plain && !__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("the plain loop is built for x86-64-v3");
+        return;
+    }
     for (auto _ : state) {
         if (plain)
             PlainLookup(src.data(), src.size(), table, dst.data());
@@ -432,23 +450,31 @@ void Sizes(benchmark::internal::Benchmark* b) {
 } // namespace
 
 // Short runs: the machine is shared.
-BENCHMARK_CAPTURE(BM_SaverTick, default_settings, kDefault, false)
+BENCHMARK_CAPTURE(BM_SaverTick, default_settings, kDefault, Show::None)
     ->Apply(Sizes)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1000);
-BENCHMARK_CAPTURE(BM_SaverTick, heavy_w200, kHeavy, false)
+BENCHMARK_CAPTURE(BM_SaverTick, default_shown_by_changes, kDefault, Show::Changes)
+    ->Apply(Sizes)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(400);
+BENCHMARK_CAPTURE(BM_SaverTick, default_shown_whole, kDefault, Show::Whole)
+    ->Apply(Sizes)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(400);
+BENCHMARK_CAPTURE(BM_SaverTick, heavy_w200, kHeavy, Show::None)
     ->Apply(Sizes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(12);
-BENCHMARK_CAPTURE(BM_SaverTick, heavy_w200_with_present, kHeavy, true)
+BENCHMARK_CAPTURE(BM_SaverTick, heavy_w200_with_present, kHeavy, Show::Changes)
     ->Args({3840, 2160})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(12);
-BENCHMARK_CAPTURE(BM_SaverTick, heavy_w12, (Config{20, 32, 99, 12}), false)
+BENCHMARK_CAPTURE(BM_SaverTick, heavy_w12, (Config{20, 32, 99, 12}), Show::None)
     ->Apply(Sizes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
-BENCHMARK_CAPTURE(BM_SaverTick, heavy_w1, (Config{20, 32, 99, 1}), false)
+BENCHMARK_CAPTURE(BM_SaverTick, heavy_w1, (Config{20, 32, 99, 1}), Show::None)
     ->Apply(Sizes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);

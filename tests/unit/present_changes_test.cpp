@@ -5,6 +5,7 @@
 // goes), and the rectangles handed on cover every pixel that changed.
 #include "curves/saver_state.h"
 #include "curves/saver_window.h"
+#include "frame/frame_run.h"
 #include "frame/frame_strings.h"
 #include "platform/backend/expand_indexed.h"
 #include "platform/backend/headless/headless.h"
@@ -100,13 +101,11 @@ constexpr int kW = 1000, kH = 600;
 TEST_P(SaverShownByChanges, LooksLikeTheWholeFramesThroughTicksAndARestart) {
     writeIni(std::string("[ScreenSaver.Bez]\r\n") + GetParam().settings);
     platform::HeadlessBackend& backend = platform::UseHeadless(kW, kH, 1000);
-    BeginFrameRun();
-    FrameStrings = FrameStringsRecord{};
-    FrameInstance = 1;
+    FrameRun run{1};
     RegisterResources(ProgramResources());
     SetCursorPos(10, 10);
     ASSERT_TRUE(CreateSaverWindow(1, 0));
-    const HWND hwnd = SaverWindow;
+    const HWND hwnd = run.saverWindow;
     MSG m;
     for (int i = 0; i < 100 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++i)
         if (m.message != WM_TIMER && m.message != WM_QUIT) DispatchMessage(&m);

@@ -5,7 +5,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dud)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The DUD developers")
-set(CPACK_PACKAGE_CONTACT "The DUD developers <dud@localhost>")
+set(CPACK_PACKAGE_CONTACT "${DUD_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tolvar Beziers screen saver with its setup dialog")
 set(CPACK_PACKAGE_DESCRIPTION
   "Symmetric Bezier curves whose colour trails flow through an animated\n\
@@ -17,6 +17,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The Debian revision: the top entry of packaging/debian/changelog, shipped
+# as changelog.Debian.gz, must carry the same.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -443,6 +443,19 @@ void BM_Memcpy32(benchmark::State& state) {
     SetSizeLabel(state);
 }
 
+// The memory's speed: one 32-bit frame written (a fill: what the C library
+// does for a large fill is the fastest write it knows, streaming stores).
+void BM_Write32(benchmark::State& state) {
+    const std::size_t n = static_cast<std::size_t>(state.range(0)) * state.range(1);
+    std::vector<std::uint32_t> to(n, 1);
+    for (auto _ : state) {
+        std::memset(to.data(), 0x5A, n * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    SetSizeLabel(state);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Args({1920, 1080})->Args({3840, 2160});
 }
@@ -512,3 +525,4 @@ BENCHMARK_CAPTURE(BM_Conversion, noise_plain_v3_loop, true, true)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(0.2);
 BENCHMARK(BM_Memcpy32)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_Write32)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->MinTime(0.2);

@@ -13,6 +13,7 @@
 #include "platform/backend/sdl/sdl_covers.h"
 #include "platform/backend/sdl/sdl_keys.h"
 #include "platform/backend/sdl/sdl_present.h"
+#include "platform/backend/sdl/x11_cover_guard.h"
 #include "platform/backend/sdl/x11_desktop.h"
 #include "platform/process/termination.h"
 
@@ -20,9 +21,13 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <poll.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -35,12 +40,34 @@ std::string OneLine(const char* text) {
     return s;
 }
 
+// Written to when a termination signal comes, for a wait that is not the
+// video library's own (the cover's, on two connections).
+int g_wakePipe[2] = {-1, -1};
+
 // Runs on the thread that took a termination signal; pushing an event is
 // safe from any thread and ends the event wait.
 void WakeForQuit() {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
+    if (g_wakePipe[1] >= 0) {
+        ssize_t n = write(g_wakePipe[1], "q", 1);
+        (void)n;
+    }
+}
+
+bool IsInput(Uint32 type) {
+    switch (type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL: return true;
+    default: return false;
+    }
 }
 
 class SdlBackend final : public Backend, public DesktopServices {
@@ -82,6 +109,7 @@ class SdlBackend final : public Backend, public DesktopServices {
         Win& win = windows_[id];
         win.window = sw;
         win.spec = spec;
+        win.place = PlaceOf(sw);
         owner_[id] = id;
         if (spec.fullscreen) makeCovers(id, win);
         return id;
@@ -109,6 +137,9 @@ class SdlBackend final : public Backend, public DesktopServices {
         }
         SDL_Window* sw = SDL_CreateWindow(spec.title.c_str(), x, y, w, h, flags);
         if (!sw) return nullptr;
+        // A cover held against other programs is no window manager's to
+        // move, stack or hide.
+        if (spec.fullscreen && guard_.holding()) MakeOverrideRedirect(sw);
         if (spec.modalFor) {
             auto it = windows_.find(spec.modalFor);
             if (it != windows_.end()) SDL_SetWindowModalFor(sw, it->second.window);
@@ -136,6 +167,7 @@ class SdlBackend final : public Backend, public DesktopServices {
         SDL_DestroyWindow(win.window);
         owner_.erase(window);
         windows_.erase(it);
+        keepCover();
     }
 
     void moveWindow(int window, int x, int y, int width, int height) override {
@@ -169,6 +201,7 @@ class SdlBackend final : public Backend, public DesktopServices {
             SDL_HideWindow(win->window);
             win->covers.hide();
         }
+        keepCover();
     }
 
     void raiseWindow(int window) override {
@@ -184,8 +217,16 @@ class SdlBackend final : public Backend, public DesktopServices {
     void grabInput(int window, bool grab) override {
         Win* win = find(window);
         if (!win) return;
-        // The grab taken before the screen was covered passes to the window.
-        if (grab) x11_.releaseRootGrab();
+        // The grab taken before the screen was covered stays on the root
+        // for the whole run; the window only receives what it reads.
+        if (guard_.holding()) {
+            if (grab) {
+                grabbed_ = window;
+            } else if (grabbed_ == window) {
+                grabbed_ = 0;
+            }
+            return;
+        }
         SDL_SetWindowKeyboardGrab(win->window, grab ? SDL_TRUE : SDL_FALSE);
         if (grab) {
             grabbed_ = window;
@@ -224,7 +265,7 @@ class SdlBackend final : public Backend, public DesktopServices {
     void showCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
     bool holdInputForCover(std::uint32_t waitMs) override {
-        return x11_.grabRoot(waitMs, &TerminationRequested);
+        return guard_.hold(waitMs, &TerminationRequested);
     }
 
     bool pollEvent(BackendEvent* event) override {
@@ -232,6 +273,13 @@ class SdlBackend final : public Backend, public DesktopServices {
         keepPointerGrab();
         if (BackendEvent lost; checkShownWindows(&lost)) {
             if (event) *event = lost;
+            return true;
+        }
+        if (BackendEvent in; guard_.holding() && guard_.poll(&in)) {
+            in.window = grabbed_;
+            in.x -= origin_.x;
+            in.y -= origin_.y;
+            if (event) *event = std::move(in);
             return true;
         }
         SDL_Event e;
@@ -246,6 +294,7 @@ class SdlBackend final : public Backend, public DesktopServices {
     }
 
     void waitEvent(std::uint32_t untilTick, bool waitForever) override {
+        if (guard_.holding() && waitOnBoth(untilTick, waitForever)) return;
         if (waitForever) {
             SDL_WaitEvent(nullptr);
             return;
@@ -275,6 +324,7 @@ class SdlBackend final : public Backend, public DesktopServices {
         SDL_Window* window = nullptr;
         BackendWindowSpec spec;
         unsigned long stackOver = 0; // another program's window it stays in front of
+        SDL_Rect place{};            // where it was made, in root coordinates
         bool shown = false;
         Covers covers;
         Presenter presenter;
@@ -285,7 +335,7 @@ class SdlBackend final : public Backend, public DesktopServices {
     // reach other programs while the saver runs, so the grab is checked
     // twice a second and taken again when it is missing.
     void keepKeyboardGrab() {
-        if (!grabbed_) return;
+        if (!grabbed_ || guard_.holding()) return;
         std::uint32_t now = ticks();
         if (now - lastGrabCheck_ < 500) return;
         lastGrabCheck_ = now;
@@ -300,7 +350,7 @@ class SdlBackend final : public Backend, public DesktopServices {
     // change of focus, each keyboard grab): taken again after those, and
     // twice a second besides.
     void keepPointerGrab() {
-        if (!grabbed_) return;
+        if (!grabbed_ || guard_.holding()) return;
         std::uint32_t now = ticks();
         if (!pointerGrabStale_ && now - lastPointerGrab_ < 500) return;
         Win* win = find(grabbed_);
@@ -332,6 +382,7 @@ class SdlBackend final : public Backend, public DesktopServices {
                 makeCovers(id, win);
                 win.covers.show();
                 SDL_RaiseWindow(win.window);
+                keepCover();
                 return false;
             }
             if (NativeWindowState(win.window) == NativeState::Viewable) return false;
@@ -376,6 +427,7 @@ class SdlBackend final : public Backend, public DesktopServices {
         SDL_ShowWindow(fresh);
         SDL_RaiseWindow(fresh);
         SDL_SetWindowInputFocus(fresh);
+        keepCover();
         if (grabbed_ == id) {
             SDL_SetWindowKeyboardGrab(fresh, SDL_TRUE);
             pointerGrabStale_ = true;
@@ -425,6 +477,64 @@ class SdlBackend final : public Backend, public DesktopServices {
     Win* find(int window) {
         auto it = windows_.find(window);
         return it == windows_.end() ? nullptr : &it->second;
+    }
+
+    static SDL_Rect PlaceOf(SDL_Window* w) {
+        SDL_Rect r{0, 0, 1, 1};
+        SDL_GetWindowPosition(w, &r.x, &r.y);
+        SDL_GetWindowSize(w, &r.w, &r.h);
+        return r;
+    }
+
+    // Tells the guard which X windows make the cover now: each shown
+    // full-screen window, where it was made, and its covers.
+    void keepCover() {
+        if (!guard_.holding()) return;
+        std::vector<CoverGuard::Kept> kept;
+        for (auto& [id, win] : windows_) {
+            if (!guarded(win)) continue;
+            kept.push_back(
+                {NativeId(win.window), win.place.x, win.place.y, win.place.w, win.place.h});
+            for (SDL_Window* c : win.covers.windows()) {
+                SDL_Rect r = PlaceOf(c);
+                kept.push_back({NativeId(c), r.x, r.y, r.w, r.h});
+            }
+        }
+        guard_.keep(kept);
+    }
+
+    // Waits on the video library's connection and the guard's at once (and
+    // on a termination signal); false when the library's connection cannot
+    // be had, for its own wait to be used.
+    bool waitOnBoth(std::uint32_t untilTick, bool waitForever) {
+        int libraryFd = -1;
+        for (auto& [id, win] : windows_) {
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(win.window, &info) && info.subsystem == SDL_SYSWM_X11) {
+                libraryFd = ConnectionNumberOf(info.info.x11.display);
+                break;
+            }
+        }
+        if (libraryFd < 0) return false;
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || guard_.pending()) return true;
+        // The lost-window look and the pointer's grab run four times a
+        // second even when nothing else happens.
+        int timeout = 250;
+        if (!waitForever) {
+            auto remaining = static_cast<std::int32_t>(untilTick - ticks());
+            timeout = std::clamp<std::int32_t>(remaining, 0, timeout);
+        }
+        pollfd fds[3] = {
+            {libraryFd, POLLIN, 0}, {guard_.fd(), POLLIN, 0}, {g_wakePipe[0], POLLIN, 0}};
+        while (::poll(fds, 3, timeout) < 0 && errno == EINTR) {
+        }
+        char drain[16];
+        if (fds[2].revents & POLLIN)
+            while (read(g_wakePipe[0], drain, sizeof drain) > 0) {
+            }
+        return true;
     }
 
     void makeCovers(int id, Win& win) {
@@ -481,6 +591,9 @@ class SdlBackend final : public Backend, public DesktopServices {
 
     bool translate(const SDL_Event& e, BackendEvent* out) {
         using T = BackendEvent::Type;
+        // While the cover holds the input, input comes from its grab; what
+        // reaches the library's windows was sent there by another client.
+        if (guard_.holding() && IsInput(e.type)) return false;
         switch (e.type) {
         case SDL_QUIT: out->type = T::Quit; return true;
         case SDL_DISPLAYEVENT:
@@ -556,6 +669,7 @@ class SdlBackend final : public Backend, public DesktopServices {
     int nextOutputId_ = 1;
     bool texturePath_;
     X11Desktop x11_;
+    CoverGuard guard_;
     std::map<int, Win> windows_;
     std::map<int, int> owner_; // SDL window id -> backend window id
     int grabbed_ = 0;
@@ -621,6 +735,8 @@ std::unique_ptr<Backend> MakeSdlBackend(std::string* error) {
     }
     // Put again in case the video library set its own.
     if (display && *display) MakeXConnectionLossFatal();
+    if (g_wakePipe[0] < 0 && pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        g_wakePipe[0] = g_wakePipe[1] = -1;
     SetTerminationWake(&WakeForQuit);
     return std::make_unique<SdlBackend>();
 }

@@ -1,7 +1,7 @@
 // Implements: the live pointer, the desktop's active window, the
-// transient-for hint, the keyboard-grab probe, the grab taken before the
-// screen is covered, the X error and connection-loss handlers, and what
-// became of an SDL window's X window.
+// transient-for hint, the keyboard-grab probe, the X error and
+// connection-loss handlers, override-redirect windows, and what became of an
+// SDL window's X window.
 #include "platform/backend/sdl/x11_desktop.h"
 #include "platform/process/exit_codes.h"
 
@@ -127,40 +127,6 @@ void MakeXErrorsNonFatal() {
     XSetErrorHandler(&NoteXError);
 }
 
-bool X11Desktop::grabRoot(unsigned waitMs, bool (*stop)()) {
-    if (!open()) return true; // not on X11: the video library's own grab is all there is
-    constexpr unsigned kStepMs = 100;
-    bool keyboard = false, pointer = false;
-    for (unsigned waited = 0;; waited += kStepMs) {
-        if (!keyboard)
-            keyboard = XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeAsync,
-                                     CurrentTime) == GrabSuccess;
-        if (!pointer)
-            pointer =
-                XGrabPointer(display_, root_, False,
-                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                             GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
-        if ((keyboard && pointer) || waited >= waitMs || (stop && stop())) break;
-        SDL_Delay(kStepMs);
-    }
-    XSync(display_, False);
-    if (!keyboard) {
-        if (pointer) XUngrabPointer(display_, CurrentTime);
-        XSync(display_, False);
-        return false;
-    }
-    rootGrab_ = true;
-    return true;
-}
-
-void X11Desktop::releaseRootGrab() {
-    if (!rootGrab_ || !display_) return;
-    rootGrab_ = false;
-    XUngrabKeyboard(display_, CurrentTime);
-    XUngrabPointer(display_, CurrentTime);
-    XSync(display_, False);
-}
-
 namespace {
 
 [[noreturn]] void EndForLostConnection() {
@@ -196,6 +162,24 @@ void MakeConnectionLossFatalFor(SDL_Window* window) {
     SDL_SysWMinfo info;
     if (X11Info(window, &info))
         XSetIOErrorExitHandler(info.info.x11.display, &OnConnectionLostExit, nullptr);
+}
+
+void MakeConnectionLossFatalForDisplay(Display* display) {
+    XSetIOErrorExitHandler(display, &OnConnectionLostExit, nullptr);
+}
+
+void MakeOverrideRedirect(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(info.info.x11.display, info.info.x11.window, CWOverrideRedirect,
+                            &attributes);
+    XFlush(info.info.x11.display);
+}
+
+int ConnectionNumberOf(Display* display) {
+    return display ? ConnectionNumber(display) : -1;
 }
 
 unsigned long NativeId(SDL_Window* window) {

@@ -38,20 +38,11 @@ class X11Desktop {
     // The desktop's X resources (the root window's RESOURCE_MANAGER) as the
     // server had them when this connection opened; empty when none.
     std::string resources();
-    // Takes the keyboard and the pointer on the root window, trying again
-    // while another program holds them, for up to waitMs or until stop()
-    // answers true. True when the keyboard was taken (the pointer is taken
-    // when it can be). Held until releaseRootGrab().
-    bool grabRoot(unsigned waitMs, bool (*stop)());
-    // Lets go of what grabRoot took, and waits until the server has seen it.
-    void releaseRootGrab();
-    bool holdsRootGrab() const { return rootGrab_; }
 
   private:
     bool open();
 
     bool tried_ = false;
-    bool rootGrab_ = false;
     _XDisplay* display_ = nullptr;
     unsigned long root_ = 0;
     unsigned long netActiveWindow_ = 0;
@@ -70,6 +61,13 @@ void MakeXConnectionLossFatal();
 // The same for the video library's own connection, that of window, through
 // the connection's exit handler too.
 void MakeConnectionLossFatalFor(SDL_Window* window);
+// The same for a connection of our own.
+void MakeConnectionLossFatalForDisplay(_XDisplay* display);
+
+// Makes a window that is not yet shown one that no window manager takes
+// (override-redirect): where it is put and how it is stacked is then ours
+// alone to keep, which the cover needs.
+void MakeOverrideRedirect(SDL_Window* window);
 
 // What became of an SDL window's X window: an SDL event carries each X event
 // when SDL_SYSWMEVENT is enabled.
@@ -78,6 +76,8 @@ NativeState NativeWindowState(SDL_Window* window);
 // The X window that an X event passed on by SDL says was unmapped or
 // destroyed, else 0.
 unsigned long NativeTakenAway(const SDL_SysWMmsg* msg);
+// The descriptor of an X connection, to wait on.
+int ConnectionNumberOf(_XDisplay* display);
 // The X window of an SDL window, 0 when not on X11.
 unsigned long NativeId(SDL_Window* window);
 

@@ -13,10 +13,6 @@ namespace {
 
 constexpr UINT kSaverClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
 
-// The pen extension's registration entry: (flags, register).
-using RegisterPenAppProc = void (*)(WORD flags, BOOL doRegister);
-constexpr WORD kPenRegisterFlags = 1;
-
 bool IsOneOf(LPCSTR text, LPCSTR a, LPCSTR b, LPCSTR c) {
     return lstrcmpi(text, a) == 0 || lstrcmpi(text, b) == 0 || lstrcmpi(text, c) == 0;
 }
@@ -72,14 +68,7 @@ INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandL
     FrameRun run(instance);
     RegisterResources(ProgramResources());
 
-    // Where there is a pen extension, register with it for the program's life.
-    RegisterPenAppProc penEntry = nullptr;
-    HANDLE penModule = static_cast<HANDLE>(GetSystemMetrics(SM_PENWINDOWS));
-    if (penModule != 0) {
-        penEntry =
-            reinterpret_cast<RegisterPenAppProc>(GetProcAddress(penModule, "RegisterPenApp"));
-    }
-    if (penEntry != nullptr) penEntry(kPenRegisterFlags, TRUE);
+    // Nothing registers for pen input: this system has no pen extension.
 
     LoadString(instance, IDS_SAVER_SECTION, run.strings.saverSection,
                sizeof run.strings.saverSection);
@@ -104,8 +93,6 @@ INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandL
     } else {
         exitCode = RunSetupDialog(instance, FALSE);
     }
-
-    if (penEntry != nullptr) penEntry(kPenRegisterFlags, FALSE);
 
     RemoveHelpFilter();
     return exitCode;

@@ -288,7 +288,6 @@ constexpr INT16 SM_CXDLGFRAME = 7;
 constexpr INT16 SM_CYDLGFRAME = 8;
 constexpr INT16 SM_CXDOUBLECLK = 36;
 constexpr INT16 SM_CYDOUBLECLK = 37;
-constexpr INT16 SM_PENWINDOWS = 41;
 
 // Menus.
 constexpr UINT MF_BYCOMMAND = 0x0000;
@@ -402,8 +401,12 @@ constexpr INT16 DEFAULT_PALETTE = 15;
 
 // Pens and palettes.
 constexpr INT16 PS_SOLID = 0;
+constexpr INT16 PS_DASH = 1;
 constexpr INT16 PS_DOT = 2;
+constexpr INT16 PS_DASHDOT = 3;
+constexpr INT16 PS_DASHDOTDOT = 4;
 constexpr INT16 PS_NULL = 5;
+constexpr INT16 PS_INSIDEFRAME = 6;
 constexpr BYTE PC_RESERVED = 0x01;
 
 // Text drawing.

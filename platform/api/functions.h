@@ -89,7 +89,6 @@ DLGPROC MakeProcInstance(DLGPROC proc, HINSTANCE instance);
 HOOKPROC MakeProcInstance(HOOKPROC proc, HINSTANCE instance);
 void FreeProcInstance(DLGPROC proc);
 void FreeProcInstance(HOOKPROC proc);
-FARPROC GetProcAddress(HANDLE module, LPCSTR name);
 HOOKPROC SetWindowsHook(INT16 hookId, HOOKPROC proc);
 BOOL UnhookWindowsHook(INT16 hookId, HOOKPROC proc);
 LRESULT DefHookProc(INT16 code, WPARAM wParam, LPARAM lParam, HOOKPROC* next);

@@ -51,12 +51,6 @@ void FreeProcInstance(HOOKPROC proc) {
     if (proc && H().instances > 0) --H().instances;
 }
 
-FARPROC GetProcAddress(HANDLE, LPCSTR) {
-    // No module of ours exports procedures to others, and there is no pen
-    // extension to look in.
-    return nullptr;
-}
-
 HOOKPROC SetWindowsHook(INT16 hookId, HOOKPROC proc) {
     if (hookId != WH_MSGFILTER || !proc) return nullptr;
     auto& chain = FilterChain();

@@ -16,7 +16,6 @@ INT16 GetSystemMetrics(INT16 index) {
     case SM_CYDLGFRAME: return 4;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return 4;
-    case SM_PENWINDOWS: return 0; // no pen extension
     default: return 0;
     }
 }

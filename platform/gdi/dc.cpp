@@ -5,31 +5,24 @@
 #include "platform/context/context.h"
 #include "platform/core/window.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/handle_table.h"
 #include "platform/gdi/objects.h"
 #include "platform/pixels/hardware_palette.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 
 namespace platform {
 namespace {
 
-constexpr HDC kFirstDc = 0x7000;
-constexpr int kDcCapacity = 256;
-
-struct DcTable {
-    std::array<std::unique_ptr<DeviceContext>, kDcCapacity> slots;
-    int cursor = 0;
-};
+using DcTable = HandleTable<DeviceContext, 0x7000, 256>;
 
 DcTable& Dcs() {
     return ContextState<DcTable>();
 }
 
 DeviceContext* RawContext(HDC hdc) {
-    if (hdc < kFirstDc || hdc >= kFirstDc + kDcCapacity) return nullptr;
-    return Dcs().slots[hdc - kFirstDc].get();
+    return Dcs().find(hdc);
 }
 
 bool IsScreen(HWND hwnd) {
@@ -99,12 +92,9 @@ bool Refresh(DeviceContext& dc) {
 } // namespace
 
 bool SelectedInAnyContext(HGDIOBJ object) {
-    for (const auto& dc : Dcs().slots) {
-        if (!dc) continue;
-        if (dc->pen == object || dc->brush == object || dc->font == object || dc->palette == object)
-            return true;
-    }
-    return false;
+    return Dcs().any([object](const DeviceContext& dc) {
+        return dc.pen == object || dc.brush == object || dc.font == object || dc.palette == object;
+    });
 }
 
 DeviceContext* FindDeviceContext(HDC hdc) {
@@ -151,19 +141,12 @@ HDC GetDC(HWND hwnd) {
     dc->brush = GetStockObject(WHITE_BRUSH);
     dc->font = GetStockObject(SYSTEM_FONT);
     dc->palette = GetStockObject(DEFAULT_PALETTE);
-    DcTable& t = Dcs();
-    for (int n = 0; n < kDcCapacity; ++n) {
-        int slot = (t.cursor + n) % kDcCapacity;
-        if (!t.slots[slot]) {
-            HDC handle = static_cast<HDC>(kFirstDc + slot);
-            dc->handle = handle;
-            t.slots[slot] = std::move(dc);
-            t.cursor = (slot + 1) % kDcCapacity;
-            Refresh(*t.slots[slot]);
-            return handle;
-        }
-    }
-    return 0;
+    DeviceContext& made = *dc;
+    const HDC handle = Dcs().add(std::move(dc));
+    if (handle == 0) return 0;
+    made.handle = handle;
+    Refresh(made);
+    return handle;
 }
 
 INT16 ReleaseDC(HWND hwnd, HDC hdc) {
@@ -173,7 +156,7 @@ INT16 ReleaseDC(HWND hwnd, HDC hdc) {
     if (!matches) return 0;
     // What the context drew is written before it goes.
     if (Refresh(*dc) && dc->surface) dc->surface->flushPending();
-    Dcs().slots[hdc - kFirstDc].reset();
+    Dcs().release(hdc);
     return 1;
 }
 

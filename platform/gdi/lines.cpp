@@ -451,8 +451,7 @@ BOOL LineTo(HDC hdc, INT16 x, INT16 y) {
     int x1 = x + dc->originX, y1 = y + dc->originY;
     if (pen->width <= 1) {
         // The dashed styles are drawn as dots, one pixel on and one off.
-        DrawThinLine(*dc->surface, clip, x0, y0, x1, y1, colour,
-                     pen->style >= 1 && pen->style <= 4);
+        DrawThinLine(*dc->surface, clip, x0, y0, x1, y1, colour, pen->dotted());
     } else {
         QueueWideLine(*dc->surface, clip, x0, y0, x1, y1, colour, pen->width);
     }

@@ -5,6 +5,7 @@
 #include "platform/context/context.h"
 #include "platform/core/window.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/handle_table.h"
 #include "platform/gdi/palettes.h"
 #include "platform/pixels/hardware_palette.h"
 
@@ -13,16 +14,8 @@
 namespace platform {
 namespace {
 
-// GDI handles live in a range of their own, so that a window, context or
-// memory handle passed by mistake is never taken for an object.
-constexpr HGDIOBJ kFirstHandle = 0x1000;
-constexpr int kCapacity = 0x4000;
-
 struct ObjectTable {
-    std::array<std::unique_ptr<GdiObject>, kCapacity> slots;
-    // Handles are handed out round the table, so a deleted handle stays
-    // stale for as long as possible before it is given out again.
-    int cursor = 0;
+    HandleTable<GdiObject, 0x1000, 0x4000> objects;
     std::array<HGDIOBJ, DEFAULT_PALETTE + 1> stock{};
     // Live objects that are not stock objects, by kind.
     std::array<int, 4> live{};
@@ -30,11 +23,6 @@ struct ObjectTable {
 
 ObjectTable& Table() {
     return ContextState<ObjectTable>();
-}
-
-int SlotOf(HGDIOBJ handle) {
-    if (handle < kFirstHandle || handle >= kFirstHandle + kCapacity) return -1;
-    return handle - kFirstHandle;
 }
 
 HGDIOBJ AddStock(std::unique_ptr<GdiObject> object) {
@@ -77,21 +65,15 @@ std::unique_ptr<GdiObject> MakeDefaultPalette() {
 HGDIOBJ AddGdiObject(std::unique_ptr<GdiObject> object) {
     if (!object) return 0;
     ObjectTable& t = Table();
-    for (int n = 0; n < kCapacity; ++n) {
-        int slot = (t.cursor + n) % kCapacity;
-        if (!t.slots[slot]) {
-            if (!object->stock) ++t.live[static_cast<int>(object->kind)];
-            t.slots[slot] = std::move(object);
-            t.cursor = (slot + 1) % kCapacity;
-            return static_cast<HGDIOBJ>(kFirstHandle + slot);
-        }
-    }
-    return 0;
+    const bool counted = !object->stock;
+    const auto kind = static_cast<int>(object->kind);
+    const HGDIOBJ handle = t.objects.add(std::move(object));
+    if (handle != 0 && counted) ++t.live[kind];
+    return handle;
 }
 
 GdiObject* FindGdiObject(HGDIOBJ handle) {
-    int slot = SlotOf(handle);
-    return slot < 0 ? nullptr : Table().slots[slot].get();
+    return Table().objects.find(handle);
 }
 
 int LiveGdiObjects() {
@@ -161,7 +143,6 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-    int slot = SlotOf(object);
     GdiObject* o = FindGdiObject(object);
     if (!o) return FALSE;
     if (o->stock) return TRUE; // stock objects stay; deleting one is harmless
@@ -170,6 +151,6 @@ BOOL DeleteObject(HGDIOBJ object) {
     if (SelectedInAnyContext(object)) return FALSE;
     if (o->kind == GdiObject::Kind::Palette) ReleasePaletteSlots(*static_cast<Palette*>(o));
     --Table().live[static_cast<int>(o->kind)];
-    Table().slots[slot].reset();
+    Table().objects.release(object);
     return TRUE;
 }

@@ -24,6 +24,8 @@ struct Pen : GdiObject {
     INT16 style = PS_SOLID;
     INT16 width = 1;
     COLORREF colour = 0;
+    // The dash, dot and dash-dot styles: their thin lines are drawn as dots.
+    bool dotted() const { return style >= PS_DASH && style <= PS_DASHDOTDOT; }
 };
 
 struct Brush : GdiObject {

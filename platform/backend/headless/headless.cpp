@@ -99,8 +99,7 @@ void HeadlessBackend::present(int window, const std::uint8_t* pixels, int width,
     s.height = height;
     s.frame.resize(static_cast<std::size_t>(width) * height);
     Pixel32 table[256];
-    for (int i = 0; i < 256; ++i)
-        table[i].bits = colours[i];
+    FillPixelTable(table, colours);
     ExpandIndexed(pixels, pitch, width, height, table, s.frame.data(), width * 4);
     s.rects.clear();
     s.partial = false;
@@ -118,8 +117,7 @@ void HeadlessBackend::presentChanges(int window, const std::uint8_t* pixels, int
         return;
     }
     Pixel32 table[256];
-    for (int i = 0; i < 256; ++i)
-        table[i].bits = colours[i];
+    FillPixelTable(table, colours);
     ExpandChanged(pixels, pitch, width, height, changes, table, s.frame.data(), width * 4);
     s.rects.assign(changes.rects, changes.rects + changes.rectCount);
     s.partial = true;

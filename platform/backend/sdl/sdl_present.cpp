@@ -62,11 +62,11 @@ void Presenter::presentSurface(SDL_Window* window, const std::uint8_t* pixels, i
     // A surface of another depth gets the frame as 0x00RRGGBB first, and
     // SDL converts it.
     Pixel32 lut[256];
-    for (int i = 0; i < 256; ++i)
-        lut[i].bits =
-            direct ? SDL_MapRGB(f, static_cast<Uint8>(colours[i] >> 16),
-                                static_cast<Uint8>(colours[i] >> 8), static_cast<Uint8>(colours[i]))
-                   : colours[i] & 0x00FFFFFFu;
+    if (direct)
+        FillPixelTable(lut, colours,
+                       [f](Uint8 r, Uint8 g, Uint8 b) { return SDL_MapRGB(f, r, g, b); });
+    else
+        FillPixelTable(lut, colours);
     int w = std::min(width, s->w);
     int h = std::min(height, s->h);
     // Only a surface that still holds the previous frame whole (not made
@@ -121,8 +121,7 @@ void Presenter::presentTexture(SDL_Window* window, const std::uint8_t* pixels, i
         if (!texture_) return;
     }
     Pixel32 lut[256];
-    for (int i = 0; i < 256; ++i)
-        lut[i].bits = colours[i] & 0x00FFFFFFu;
+    FillPixelTable(lut, colours);
     void* out = nullptr;
     int outPitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &out, &outPitch) != 0) return;

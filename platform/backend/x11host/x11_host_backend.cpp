@@ -274,8 +274,7 @@ void Host::present(int window, const std::uint8_t* pixels, int width, int height
     // A 32-bit window may be shown through a compositor that reads alpha.
     const std::uint32_t alpha = depth_ == 32 ? 0xFF000000u : 0;
     Pixel32 table[256];
-    for (int i = 0; i < 256; ++i)
-        table[i].bits = (colours[i] & 0x00FFFFFFu) | (k == 1 ? alpha : 0);
+    FillPixelTable(table, colours, k == 1 ? alpha : 0);
     if (k == 1) {
         ExpandIndexed(pixels, pitch, outW, outH, table, image_->row(0), image_->pitch());
     } else {

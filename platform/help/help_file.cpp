@@ -4,9 +4,13 @@
 #include "platform/help/data_directories.h"
 #include "platform/text/cp1252.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -24,7 +28,58 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+std::string Reason(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
 } // namespace
+
+bool ReadHelpFile(const std::string& path, std::string* text, std::string* why) {
+    // Opened without waiting, so that a pipe put in the file's place cannot
+    // hold the dialog; what was opened is then judged by its descriptor.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *why = Reason("cannot open");
+        return false;
+    }
+    struct stat st {};
+    bool ok = true;
+    if (fstat(fd, &st) != 0) {
+        *why = Reason("cannot read its status");
+        ok = false;
+    } else if (!S_ISREG(st.st_mode)) {
+        *why = "it is not a regular file";
+        ok = false;
+    } else if (static_cast<std::size_t>(st.st_size) > kMaxHelpFileBytes) {
+        *why = "it is larger than 1 MiB";
+        ok = false;
+    } else if (int flags = fcntl(fd, F_GETFL);
+               flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        *why = Reason("cannot read");
+        ok = false;
+    }
+    std::string read;
+    char buffer[4096];
+    while (ok) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *why = Reason("cannot read");
+            ok = false;
+        } else if (n == 0) {
+            break;
+        } else if (read.size() + static_cast<std::size_t>(n) > kMaxHelpFileBytes) {
+            // A file that grows while it is read, or one whose size says nothing.
+            *why = "it is larger than 1 MiB";
+            ok = false;
+        } else {
+            read.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+    if (ok) *text = std::move(read);
+    return ok;
+}
 
 std::optional<HelpTopic> FindHelpTopic(const std::string& fileText, std::uint32_t context) {
     std::istringstream in(fileText);

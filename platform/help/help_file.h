@@ -8,6 +8,7 @@
 // Text is UTF-8 in the file and Windows-1252 once read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,5 +31,14 @@ std::string FindHelpFile(const char* name);
 
 // The places FindHelpFile looks in, for a message that names them.
 std::string HelpFileSearchPath();
+
+// The most a help file may hold; ours holds a few kilobytes. A larger one
+// is refused before anything of it is read.
+constexpr std::size_t kMaxHelpFileBytes = 1024 * 1024;
+
+// Reads the help file at path whole. Only a regular file of at most
+// kMaxHelpFileBytes is read, and a pipe or a device swapped in for it is
+// refused without waiting on it; false with *why saying why.
+bool ReadHelpFile(const std::string& path, std::string* text, std::string* why);
 
 } // namespace platform

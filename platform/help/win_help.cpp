@@ -7,12 +7,9 @@
 #include "platform/help/help_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -178,43 +175,18 @@ void RegisterViewer() {
     RegisterClass(&wc);
 }
 
-// The whole file; false with errno set when it cannot be opened or a read
-// fails part way.
-bool ReadFile(const std::string& path, std::string* out) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int error = errno;
-            close(fd);
-            errno = error;
-            return false;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    *out = std::move(text);
-    return true;
-}
-
 // The viewer simply does not open, as when the help engine has no file; the
 // one line says why, for whoever reads the terminal or the session log.
-bool ReadHelpFile(const char* name, std::string* text) {
+bool FindAndReadHelpFile(const char* name, std::string* text) {
     std::string path = FindHelpFile(name);
     if (path.empty()) {
         std::fprintf(stderr, "dud: help file %s not found (looked in %s)\n", name ? name : "",
                      HelpFileSearchPath().c_str());
         return false;
     }
-    errno = 0;
-    if (!ReadFile(path, text)) {
-        std::fprintf(stderr, "dud: cannot read help file %s: %s\n", path.c_str(),
-                     errno ? std::strerror(errno) : "read error");
+    std::string why;
+    if (!ReadHelpFile(path, text, &why)) {
+        std::fprintf(stderr, "dud: cannot read help file %s: %s\n", path.c_str(), why.c_str());
         return false;
     }
     return true;
@@ -242,7 +214,7 @@ BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data) {
     }
     if (command != HELP_CONTEXT) return FALSE;
     std::string text;
-    if (!ReadHelpFile(helpFile, &text)) return FALSE;
+    if (!FindAndReadHelpFile(helpFile, &text)) return FALSE;
     std::optional<HelpTopic> topic = FindHelpTopic(text, data);
     if (!topic) return FALSE;
     CloseViewerOf(hwnd);

@@ -5,9 +5,13 @@
 #include "platform/platform.h"
 #include "tests/unit/temp_windir.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +85,52 @@ TEST(DialogHelp, AHelpFileThatCannotBeReadIsSaidInOneLine) {
         EXPECT_EQ(said.rfind(c.says, 0), 0u) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
         EXPECT_EQ(CountViewers(), 0);
+    }
+}
+
+// The reader takes only a regular file within the cap: a sparse giant, a
+// pipe swapped in for the file (no writer: a plain open would wait for one
+// for ever) and a device are refused at once, from what the descriptor says.
+TEST(DialogHelp, TheReaderTakesOnlyARegularFileWithinItsCap) {
+    test_support::TempDir dir("dud-help-reader");
+    const std::string file = dir.path() + "/control.hlp";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* why; // null: read whole
+        std::size_t size;
+    };
+    auto sized = [&](off_t size) {
+        return [&, size] {
+            int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(ftruncate(fd, size), 0); // sparse: no disk taken
+            close(fd);
+        };
+    };
+    const Case cases[] = {
+        {"at the cap", sized(platform::kMaxHelpFileBytes), nullptr, platform::kMaxHelpFileBytes},
+        {"one byte over", sized(platform::kMaxHelpFileBytes + 1), "it is larger than 1 MiB", 0},
+        {"3 GiB sparse", sized(off_t{3} << 30), "it is larger than 1 MiB", 0},
+        {"fifo", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "it is not a regular file", 0},
+        {"device", [&] { std::filesystem::create_symlink("/dev/zero", file); },
+         "it is not a regular file", 0},
+        {"directory", [&] { std::filesystem::create_directory(file); }, "it is not a regular file",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file);
+        c.make();
+        std::string text = "untouched", why;
+        bool read = platform::ReadHelpFile(file, &text, &why);
+        EXPECT_EQ(read, c.why == nullptr) << why;
+        if (c.why) {
+            EXPECT_EQ(why, c.why);
+            EXPECT_EQ(text, "untouched");
+        } else {
+            EXPECT_EQ(text.size(), c.size);
+        }
     }
 }
 

@@ -259,7 +259,12 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (d && d->held != Part::None) EndHold(hwnd, *d);
         Redraw(hwnd);
         return 0;
-    case WM_SETFOCUS: Redraw(hwnd); return 0;
+    case WM_SETFOCUS:
+        // Off the push buttons the default border goes back to the dialog's
+        // default button, as for every control that takes the focus.
+        ControlTookFocus(hwnd);
+        Redraw(hwnd);
+        return 0;
     case WM_KEYDOWN: {
         if (!d) return 0;
         WPARAM code = 0xFFFF;

@@ -4,6 +4,7 @@
 #include "frame/change_password.h"
 #include "frame/password_prompt.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/controls/controls.h"
 #include "platform/core/window.h"
 #include "platform/platform.h"
 #include "platform/text/font.h"
@@ -13,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace dialog_test;
 
@@ -90,6 +94,56 @@ TEST_F(DialogBoxTest, SetupTemplateTabOrderAndGroups) {
     ASSERT_EQ(seen.size(), std::size(expected));
     for (std::size_t i = 0; i < seen.size(); ++i)
         EXPECT_EQ(seen[i], expected[i]) << i;
+}
+
+// The thick default border marks the button Enter presses: the focused push
+// button, else the dialog's default. Arrow keys move it as Tab does.
+TEST_F(DialogBoxTest, TheDefaultBorderFollowsTheFocusByArrowsAndTab) {
+    constexpr WORD kShift = 0x8000;
+    struct Step {
+        WORD vk;
+        WORD focus;    // the control that has the focus after the key
+        WORD bordered; // the one push button drawn as the default
+    };
+    const Step keys[] = {
+        {0, IDOK, IDOK},
+        {VK_DOWN, IDCANCEL, IDCANCEL},
+        {VK_DOWN, IDC_SYMMETRY_BAR, IDOK},     // off the push buttons: back to the default
+        {kShift | VK_TAB, IDCANCEL, IDCANCEL}, // the bar takes the arrows itself
+        {VK_UP, IDOK, IDOK},
+        {VK_RIGHT, IDCANCEL, IDCANCEL},
+        {VK_TAB, IDC_SET_PASSWORD, IDC_SET_PASSWORD},
+        {VK_TAB, IDC_PROTECTED, IDOK},
+    };
+    std::vector<std::pair<WORD, std::vector<WORD>>> seen;
+    std::vector<std::function<void()>> steps;
+    for (const Step& k : keys) {
+        if (k.vk)
+            steps.push_back([&, vk = k.vk] {
+                if (vk & kShift) hb->keyDown(VK_SHIFT);
+                hb->key(vk & ~kShift);
+                if (vk & kShift) hb->keyUp(VK_SHIFT);
+            });
+        steps.push_back([&] {
+            std::vector<WORD> bordered;
+            for (HWND c = GetWindow(g_dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                if (platform::ButtonKind(c) == static_cast<int>(BS_DEFPUSHBUTTON))
+                    bordered.push_back(static_cast<WORD>(GetDlgCtrlID(c)));
+            seen.emplace_back(GetDlgCtrlID(GetFocus()), bordered);
+        });
+    }
+    Script(*hb, steps);
+    auto proc = [](HWND d, UINT m, WPARAM w, LPARAM l) -> BOOL {
+        RecordingProc(d, m, w, l);
+        if (m == WM_INITDIALOG) EnableWindow(GetDlgItem(d, IDC_SET_PASSWORD), TRUE);
+        return m == WM_INITDIALOG ? TRUE : FALSE;
+    };
+    DialogBox(0, IDD_SETUP, 0, proc);
+    ASSERT_EQ(seen.size(), std::size(keys));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].first, keys[i].focus) << i;
+        EXPECT_EQ(seen[i].second, std::vector<WORD>{keys[i].bordered}) << i;
+    }
 }
 
 TEST_F(DialogBoxTest, ShiftTabGoesBackAndAutoRadiosClearTheirGroup) {

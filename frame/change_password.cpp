@@ -1,6 +1,7 @@
 #include "frame/change_password.h"
 
 #include "frame/frame_run.h"
+#include "frame/settings_failure.h"
 
 namespace {
 
@@ -131,8 +132,13 @@ BOOL Ok(HWND dialog) {
         SetFocus(S.newField);
         return FALSE;
     }
+    // A password that could not be stored keeps the dialog open for another
+    // try: closing would leave the user believing in a password never set.
+    if (!StorePassword(t.newText)) {
+        ShowSettingsNotSaved(dialog, IDS_PASSWORD_NOT_SAVED, Strings().changePasswordCaption);
+        return FALSE;
+    }
     EndDialog(dialog, 1);
-    StorePassword(t.newText);
     CloseHelp(dialog);
     return TRUE;
 }

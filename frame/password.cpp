@@ -69,10 +69,11 @@ void ReadStoredPassword(char* buffer) {
     buffer[PasswordMaxChars] = 0;
 }
 
-void StorePassword(char* text) {
+bool StorePassword(char* text) {
     const FrameStringsRecord& strings = Strings();
     NormalizePassword(text);
-    WritePrivateProfileString(strings.passwordSection, strings.passwordKey, text, strings.iniFile);
+    return WritePrivateProfileString(strings.passwordSection, strings.passwordKey, text,
+                                     strings.iniFile) != FALSE;
 }
 
 bool PasswordMatches(const char* stored, const char* normalizedTyped) {
@@ -84,12 +85,23 @@ UINT ReadProtectionFlag() {
     return GetPrivateProfileInt(strings.saverSection, strings.protectionKey, 0, strings.iniFile);
 }
 
-void LatchSaverProtection() {
+bool LatchSaverProtection() {
     ProtectionLatchRecord& Latch = CurrentRun().protection;
     ResetSaverProtection();
+    const char* file = Strings().iniFile;
+    // An unreadable file reads as the defaults, protection off among them:
+    // asked before and after the reads, so that a file that turns unreadable
+    // in between is caught as well.
+    bool readable = CheckProfileFile(file) != PROFILE_UNREADABLE;
     Latch.on = ReadProtectionFlag() != 0;
     if (Latch.on) ReadStoredPassword(Latch.password);
+    readable = readable && CheckProfileFile(file) != PROFILE_UNREADABLE;
+    if (!readable) {
+        WipePassword(Latch.password, sizeof Latch.password);
+        Latch.on = true;
+    }
     Latch.taken = true;
+    return readable;
 }
 
 bool SaverProtected() {

@@ -41,9 +41,9 @@ void NormalizePassword(char* text);
 // empty text when none is stored, the first 20 characters of a longer value.
 void ReadStoredPassword(char* buffer);
 
-// Normalises text in place and stores it as the shared password. Write
-// failures are not reported.
-void StorePassword(char* text);
+// Normalises text in place and stores it as the shared password. False
+// when the file was not written; GetProfileFailure tells why.
+bool StorePassword(char* text);
 
 // True when a normalised typed text matches the stored one (equal without
 // regard to case).
@@ -64,7 +64,10 @@ struct ProtectionLatchRecord {
 // saver runs (truncated, replaced by a directory, grown too large, rewritten)
 // can switch protection off or change the password the prompt compares with.
 // The saver's start calls it once; a later call decides afresh.
-void LatchSaverProtection();
+// False when the settings file exists but cannot be read: the latch is then
+// on (no one can tell that the user did not ask for a password), and the
+// saver's start does not go on.
+bool LatchSaverProtection();
 // The latched flag; the latch is taken now if the saver's start did not.
 bool SaverProtected();
 // The latched stored password into a buffer of PasswordBufferBytes.

@@ -9,6 +9,8 @@
 #include "resources/resource_table.h"
 #include "settings/setup_dialog.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr UINT kSaverClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS;
@@ -79,8 +81,18 @@ INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandL
     if (IsSaverCommandLine(commandLine)) {
         exitCode = SAVER_EXIT_CODE;
         // Decided now, before any input can ask, and kept for the whole run.
-        LatchSaverProtection();
-        if (CreateSaverWindow(instance, previousInstance, overrides)) {
+        // A saver that cannot tell whether it must ask for a password does
+        // not start: ending on the first key would unlock a screen whose
+        // user asked for protection.
+        if (!LatchSaverProtection()) {
+            char path[600], reason[200];
+            GetProfileFailure(path, sizeof path, reason, sizeof reason);
+            std::fprintf(stderr,
+                         "dud: cannot read the settings from %s: %s; the saver does not start, as "
+                         "it cannot tell whether a password is asked for\n",
+                         path, reason);
+            exitCode = SETTINGS_UNREADABLE_EXIT_CODE;
+        } else if (CreateSaverWindow(instance, previousInstance, overrides)) {
             MSG msg{};
             while (GetMessage(&msg, 0, 0, 0) > 0) {
                 TranslateMessage(&msg);

@@ -38,3 +38,6 @@ void SaverWindowLost(HWND window);
 // The exit code of saver mode, and of setup mode after the dialog.
 constexpr INT16 SAVER_EXIT_CODE = 0;
 constexpr INT16 SETUP_EXIT_CODE = 1;
+// Saver mode with a settings file that exists but cannot be read: the saver
+// does not start (the usual sysexits number for an unreadable input).
+constexpr INT16 SETTINGS_UNREADABLE_EXIT_CODE = 66;

@@ -21,6 +21,19 @@ constexpr StringResource kStrings[] = {
      "Not enough memory to start Help.\n\nQuit one or more applications to increase "
      "available memory, and then try again."},
     {IDS_HELP_FILE, "control.hlp"},
+    {IDS_SETTINGS_NOT_SAVED,
+     "The settings could not be saved to %s:\n%s.\n\nThe file is unchanged. Choose OK to try "
+     "again, or Cancel to close without saving."},
+    {IDS_SETTINGS_UNREADABLE,
+     "The settings cannot be read from %s:\n%s.\n\nThe dialog shows the default settings. "
+     "Nothing can be saved until the file can be read."},
+    {IDS_SELECTION_NOT_SAVED,
+     "The selections could not be saved to %s:\n%s.\n\nThe file and the list are unchanged."},
+    {IDS_PASSWORD_NOT_SAVED,
+     "The password could not be saved to %s:\n%s.\n\nThe stored password is unchanged."},
+    {IDS_SELECTIONS_FULL,
+     "The list holds %d selections, as many as it can. Delete a selection before you save "
+     "another."},
 };
 } // namespace
 

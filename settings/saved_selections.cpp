@@ -13,9 +13,6 @@ constexpr const char* BUILT_IN_SELECTIONS[6] = {
     "Pixel Dance ..... [2,7,1,1,20,1,2]", "Spastic Runner..... [1,8,100,100,15,1,4]",
 };
 
-// The list can never hold more entries than its 16-bit index can count.
-constexpr int MAX_ENTRIES = 32767;
-
 void SelectionKey(char (&key)[16], int index) {
     wsprintf(key, "SAVED_%d", index);
 }
@@ -85,7 +82,7 @@ void AddBuiltInSelections(HWND list) {
 }
 
 void LoadSelections(HWND list) {
-    for (int n = 0; n < MAX_ENTRIES; ++n) {
+    for (int n = 0; n < CB_MAXENTRIES; ++n) {
         char key[16];
         SelectionKey(key, n);
         char text[SELECTION_TEXT_MAX + 1];
@@ -99,8 +96,9 @@ void LoadSelections(HWND list) {
     }
 }
 
-void ComposeSelection(HWND dialog) {
+LRESULT ComposeSelection(HWND dialog) {
     HWND list = GetDlgItem(dialog, IDC_SELECTIONS);
+    if (SendMessage(list, CB_GETCOUNT, 0, 0) >= CB_MAXENTRIES) return CB_ERRSPACE;
     char values[64];
     wsprintf(values, " ..... [%d,%d,%d,%d,%d,%d,%d]",
              GetScrollPos(GetDlgItem(dialog, IDC_BEZIERS_BAR), SB_CTL),
@@ -116,30 +114,33 @@ void ComposeSelection(HWND dialog) {
     GetWindowText(list, text, static_cast<INT16>(nameRoom + 1));
     text[nameRoom] = '\0';
     std::strcat(text, values);
-    AddEntry(list, text);
+    return AddEntry(list, text);
 }
 
-void DeleteSelection(HWND dialog) {
+LRESULT DeleteSelection(HWND dialog, char (&removed)[SELECTION_TEXT_MAX + 1]) {
     HWND list = GetDlgItem(dialog, IDC_SELECTIONS);
+    removed[0] = '\0';
     char text[SELECTION_TEXT_MAX + 1];
     text[0] = '\0';
     GetWindowText(list, text, sizeof text);
     // An empty field would match every entry; a stray click must not
     // throw away the first selection.
-    if (text[0] == '\0') return;
+    if (text[0] == '\0') return CB_ERR;
     LRESULT found =
         SendMessage(list, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
-    if (found >= 0) SendMessage(list, CB_DELETESTRING, static_cast<WPARAM>(found), 0);
+    if (found < 0 || !ReadEntry(list, static_cast<INT16>(found), removed)) return CB_ERR;
+    SendMessage(list, CB_DELETESTRING, static_cast<WPARAM>(found), 0);
+    return found;
 }
 
-void RewriteSelections(HWND dialog) {
+bool RewriteSelections(HWND dialog) {
     HWND list = GetDlgItem(dialog, IDC_SELECTIONS);
     LRESULT count = SendMessage(list, CB_GETCOUNT, 0, 0);
     if (count < 0) count = 0;
-    if (count > MAX_ENTRIES) count = MAX_ENTRIES;
+    if (count > CB_MAXENTRIES) count = CB_MAXENTRIES;
     // One replace of the file for the whole list: a crash in the middle
     // leaves the old list or the new one, never a part of it.
-    BeginProfileTransaction(CurrentRun().strings.iniFile);
+    if (!BeginProfileTransaction(CurrentRun().strings.iniFile)) return false;
     for (int n = 0; n <= count; ++n) {
         char key[16];
         SelectionKey(key, n);
@@ -154,7 +155,7 @@ void RewriteSelections(HWND dialog) {
         WritePrivateProfileString(CurrentRun().strings.saverSection, key, text,
                                   CurrentRun().strings.iniFile);
     }
-    CommitProfileTransaction();
+    return CommitProfileTransaction() != FALSE;
 }
 
 void ApplySelection(HWND dialog) {

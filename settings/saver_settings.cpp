@@ -40,13 +40,13 @@ void WriteSettingValue(LPCSTR fileName, LPCSTR sectionName, LPCSTR keyName, WORD
     WritePrivateProfileString(sectionName, keyName, text, fileName);
 }
 
-void SaveSaverSettings(const SaverSettingsRecord* settings) {
-    if (!settings) return;
+bool SaveSaverSettings(const SaverSettingsRecord* settings) {
+    if (!settings) return false;
     const SaverSettingsRecord& SaverSettings = *settings;
     LPCSTR file = CurrentRun().strings.iniFile;
     LPCSTR section = CurrentRun().strings.saverSection;
     // All eight in one replace of the file: never a mix of old and new.
-    BeginProfileTransaction(file);
+    if (!BeginProfileTransaction(file)) return false;
     WriteSettingValue(file, section, "Beziers", static_cast<WORD>(SaverSettings.Beziers));
     WriteSettingValue(file, section, "Symetry", static_cast<WORD>(SaverSettings.Symetry));
     WriteSettingValue(file, section, "TailLength", static_cast<WORD>(SaverSettings.TailLength));
@@ -56,7 +56,7 @@ void SaveSaverSettings(const SaverSettingsRecord* settings) {
     WriteSettingValue(file, section, CurrentRun().strings.protectionKey,
                       static_cast<WORD>(SaverSettings.PWProtected));
     WriteSettingValue(file, section, "Shifted", static_cast<WORD>(SaverSettings.Shifted));
-    CommitProfileTransaction();
+    return CommitProfileTransaction() != FALSE;
 }
 
 void ClampSaverSettings(SaverSettingsRecord* s) {

@@ -22,8 +22,9 @@ void ReadSaverSettings(SaverSettingsRecord* settings);
 void WriteSettingValue(LPCSTR fileName, LPCSTR sectionName, LPCSTR keyName, WORD value);
 
 // Writes all eight settings of the record, in the order the setup dialog
-// saves them (Effect before Tweak), as one replace of the file.
-void SaveSaverSettings(const SaverSettingsRecord* settings);
+// saves them (Effect before Tweak), as one replace of the file. False when
+// the file was not written; GetProfileFailure tells why.
+bool SaveSaverSettings(const SaverSettingsRecord* settings);
 
 // Brings every field into the range the setup dialog allows, so that a
 // hand-edited file cannot crash or hang the drawing. Values are judged as the

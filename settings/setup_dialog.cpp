@@ -6,6 +6,7 @@
 
 #include "frame/change_password.h"
 #include "frame/frame_run.h"
+#include "frame/settings_failure.h"
 #include "settings/saved_selections.h"
 #include "settings/saver_settings.h"
 
@@ -22,6 +23,17 @@ struct SetupDialogState : WindowData {
 // The dialog's state, or null before its initialisation.
 SetupDialogState* StateOf(HWND dialog) {
     return dynamic_cast<SetupDialogState*>(GetWindowData(dialog));
+}
+
+// Posted at the end of the initialisation, so that a message about the
+// settings file comes over the dialog once it is shown and focused.
+constexpr UINT kCheckSettingsFile = WM_USER + 100;
+
+// The dialog's own caption heads its messages.
+void ShowNotSaved(HWND dialog, UINT textId) {
+    char caption[64];
+    GetWindowText(dialog, caption, sizeof caption);
+    ShowSettingsNotSaved(dialog, textId, caption);
 }
 
 INT16 BarPosition(HWND dialog, INT16 bar) {
@@ -61,6 +73,7 @@ void InitDialog(HWND dialog) {
     S.setPasswordButton = GetDlgItem(dialog, IDC_SET_PASSWORD);
     EnableWindow(S.setPasswordButton, S.settings.PWProtected != 0);
     S.okButton = GetDlgItem(dialog, IDOK);
+    PostMessage(dialog, kCheckSettingsFile, 0, 0);
 }
 
 void Scroll(HWND dialog, WPARAM code, LPARAM lParam) {
@@ -102,8 +115,48 @@ void SaveAndClose(HWND dialog) {
     settings.PWProtected = IsDlgButtonChecked(dialog, IDC_PROTECTED) ? 1 : 0;
     settings.Shifted = IsDlgButtonChecked(dialog, IDC_SHIFTED) ? 1 : 0;
     settings.Effect = static_cast<INT16>(CheckedEffect(dialog));
-    SaveSaverSettings(&settings);
+    // A write that failed keeps the dialog open: OK again retries, Cancel
+    // gives up, and nothing the user chose is lost in between.
+    if (!SaveSaverSettings(&settings)) {
+        ShowNotSaved(dialog, IDS_SETTINGS_NOT_SAVED);
+        return;
+    }
     EndDialog(dialog, TRUE);
+}
+
+// The list shows what the file holds: a change that could not be saved is
+// taken back.
+void SaveSelection(HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_SELECTIONS);
+    LRESULT added = ComposeSelection(dialog);
+    if (added == CB_ERRSPACE) {
+        char format[255], text[300], caption[64];
+        LoadString(CurrentRun().instance, IDS_SELECTIONS_FULL, format, sizeof format);
+        wsprintf(text, format, CB_MAXENTRIES);
+        GetWindowText(dialog, caption, sizeof caption);
+        MessageBox(dialog, text, caption, MB_OK | MB_ICONHAND);
+        return;
+    }
+    if (RewriteSelections(dialog)) return;
+    if (added >= 0) SendMessage(list, CB_DELETESTRING, static_cast<WPARAM>(added), 0);
+    ShowNotSaved(dialog, IDS_SELECTION_NOT_SAVED);
+}
+
+void RemoveSelection(HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_SELECTIONS);
+    char removed[SELECTION_TEXT_MAX + 1];
+    LRESULT at = DeleteSelection(dialog, removed);
+    if (RewriteSelections(dialog)) return;
+    if (at >= 0)
+        SendMessage(list, CB_INSERTSTRING, static_cast<WPARAM>(at),
+                    reinterpret_cast<LPARAM>(removed));
+    ShowNotSaved(dialog, IDS_SELECTION_NOT_SAVED);
+}
+
+void CheckSettingsFile(HWND dialog) {
+    char caption[64];
+    GetWindowText(dialog, caption, sizeof caption);
+    ShowSettingsUnreadable(dialog, caption);
 }
 
 void FlipProtection(HWND dialog) {
@@ -142,16 +195,11 @@ BOOL SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         case IDC_SELECTIONS:
             if (HIWORD(static_cast<DWORD>(lParam)) == CBN_SELCHANGE) ApplySelection(dialog);
             return FALSE;
-        case IDC_SAVE_SELECTION:
-            ComposeSelection(dialog);
-            RewriteSelections(dialog);
-            return FALSE;
-        case IDC_DELETE_SELECTION:
-            DeleteSelection(dialog);
-            RewriteSelections(dialog);
-            return FALSE;
+        case IDC_SAVE_SELECTION: SaveSelection(dialog); return FALSE;
+        case IDC_DELETE_SELECTION: RemoveSelection(dialog); return FALSE;
         default: return FALSE;
         }
+    case kCheckSettingsFile: CheckSettingsFile(dialog); return TRUE;
     default: return FALSE;
     }
 }

@@ -220,6 +220,15 @@ constexpr UINT CB_SETCURSEL = WM_USER + 14;
 constexpr UINT CB_SHOWDROPDOWN = WM_USER + 15;
 constexpr UINT CB_GETDROPPEDSTATE = WM_USER + 23;
 constexpr LRESULT CB_ERR = -1;
+// The most entries a combo box's list holds; CB_ADDSTRING and
+// CB_INSERTSTRING answer CB_ERRSPACE beyond it.
+constexpr int CB_MAXENTRIES = 32000;
+constexpr LRESULT CB_ERRSPACE = -2;
+
+// Answers of CheckProfileFile.
+constexpr INT16 PROFILE_READABLE = 0;
+constexpr INT16 PROFILE_ABSENT = 1;
+constexpr INT16 PROFILE_UNREADABLE = 2;
 
 // Notification codes.
 constexpr WORD BN_CLICKED = 0;
@@ -362,12 +371,12 @@ constexpr WPARAM VK_OEM_PLUS = 0xBB;
 constexpr WPARAM VK_OEM_COMMA = 0xBC;
 constexpr WPARAM VK_OEM_MINUS = 0xBD;
 constexpr WPARAM VK_OEM_PERIOD = 0xBE;
-constexpr WPARAM VK_OEM_2 = 0xBF; // /?
-constexpr WPARAM VK_OEM_3 = 0xC0; // `~
-constexpr WPARAM VK_OEM_4 = 0xDB; // [{
-constexpr WPARAM VK_OEM_5 = 0xDC; // \|
-constexpr WPARAM VK_OEM_6 = 0xDD; // ]}
-constexpr WPARAM VK_OEM_7 = 0xDE; // '"
+constexpr WPARAM VK_OEM_2 = 0xBF;   // /?
+constexpr WPARAM VK_OEM_3 = 0xC0;   // `~
+constexpr WPARAM VK_OEM_4 = 0xDB;   // [{
+constexpr WPARAM VK_OEM_5 = 0xDC;   // \|
+constexpr WPARAM VK_OEM_6 = 0xDD;   // ]}
+constexpr WPARAM VK_OEM_7 = 0xDE;   // '"
 constexpr WPARAM VK_OEM_102 = 0xE2; // the extra key beside left Shift
 
 // Device capabilities.

@@ -126,6 +126,15 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR f
 // file now holds them. Reads meanwhile see the file as it is.
 BOOL BeginProfileTransaction(LPCSTR file);
 BOOL CommitProfileTransaction();
+// Whether a profile file can be read: PROFILE_READABLE when it is read whole,
+// PROFILE_ABSENT when there is none (its reads give the defaults),
+// PROFILE_UNREADABLE when it exists but cannot be read (its reads give the
+// defaults too; GetProfileFailure tells why).
+INT16 CheckProfileFile(LPCSTR file);
+// The file and the reason, in words, of the last profile write that failed
+// or the last CheckProfileFile that found a file unreadable; FALSE, with
+// both texts empty, when there was none.
+BOOL GetProfileFailure(LPSTR path, INT16 pathCapacity, LPSTR reason, INT16 reasonCapacity);
 
 // ---- drawing (platform/gdi) ----
 HDC GetDC(HWND hwnd);

@@ -13,7 +13,6 @@ namespace platform {
 namespace {
 
 constexpr WORD kEditId = 1001;
-constexpr UINT kMaxEntries = 32000;
 
 int CompareNoCase(const std::string& a, const std::string& b) {
     std::size_t n = std::min(a.size(), b.size());
@@ -135,7 +134,8 @@ void Layout(HWND hwnd, ComboData& d) {
 }
 
 LRESULT AddEntry(ComboData& d, DWORD style, const char* text, int at) {
-    if (!text || d.entries.size() >= kMaxEntries) return CB_ERR;
+    if (!text) return CB_ERR;
+    if (d.entries.size() >= static_cast<std::size_t>(CB_MAXENTRIES)) return CB_ERRSPACE;
     std::string s(text, strnlen(text, 0x7FFF));
     std::size_t index;
     if (at >= 0) {

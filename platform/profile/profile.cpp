@@ -46,8 +46,17 @@ bool MakeDirectories(const std::string& dir) {
     return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-// The caller hears only failure; the user gets one line saying why.
+// The last failure, for the caller that tells the user in its own words.
+std::string failedPath, failedReason;
+
+void NoteFailure(const std::string& path, const std::string& why) {
+    failedPath = path;
+    failedReason = why;
+}
+
+// The caller hears failure and can ask why; stderr gets one line saying why.
 bool NotSaved(const std::string& path, const std::string& why) {
+    NoteFailure(path, why);
     std::fprintf(stderr, "%s: settings not saved to %s: %s\n", program_invocation_short_name,
                  path.c_str(), why.c_str());
     return false;
@@ -161,6 +170,10 @@ bool ProfileTransaction::Commit() {
     }
     std::string out = document.Text();
     if (out == data) return true; // already so
+    // Every reader refuses a file past the cap (and the saver would then not
+    // know whether it is protected): no write makes one.
+    if (out.size() > kMaxFileBytes)
+        return NotSaved(target, "it would grow past 16 MiB, the most that is read back");
     if (!ReplaceFile(target, out, existed ? &st : nullptr, &why)) return NotSaved(target, why);
     return true;
 }
@@ -187,6 +200,26 @@ BOOL CommitProfileTransaction() {
     bool ok = platform::pending->Commit();
     platform::pending.reset();
     return ok ? TRUE : FALSE;
+}
+
+INT16 CheckProfileFile(LPCSTR file) {
+    std::string path = platform::ResolveProfilePath(file);
+    if (path.empty()) return PROFILE_ABSENT;
+    std::string data, why;
+    switch (platform::profile::ReadWholeFile(path, &data, nullptr, &why)) {
+    case platform::profile::ReadResult::Ok: return PROFILE_READABLE;
+    case platform::profile::ReadResult::Missing: return PROFILE_ABSENT;
+    case platform::profile::ReadResult::Failed: break;
+    }
+    platform::NoteFailure(path, why);
+    return PROFILE_UNREADABLE;
+}
+
+BOOL GetProfileFailure(LPSTR path, INT16 pathCapacity, LPSTR reason, INT16 reasonCapacity) {
+    if (path && pathCapacity > 0) platform::CopyOut(platform::failedPath, path, pathCapacity);
+    if (reason && reasonCapacity > 0)
+        platform::CopyOut(platform::failedReason, reason, reasonCapacity);
+    return platform::failedPath.empty() ? FALSE : TRUE;
 }
 
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT16 defaultValue, LPCSTR file) {

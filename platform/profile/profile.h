@@ -64,6 +64,10 @@ enum class ProfileStage {
 // Called at each stage of every replace; null switches it off.
 void SetProfileStageHook(void (*hook)(ProfileStage stage));
 
+// How long a write waits for another holder of the file's lock before it
+// gives up (10 s); 0 or less restores that.
+void SetProfileLockWait(long milliseconds);
+
 // Several changes to one profile file made as one: at Commit the file is
 // read once under its lock, the changes are applied in memory in the order
 // given, and the result replaces the file once. Each change means what

@@ -3,12 +3,18 @@
 #include "platform/profile/profile.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <sys/file.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -18,8 +24,16 @@ namespace {
 
 ProfileFault activeFault = ProfileFault::None;
 void (*stageHook)(ProfileStage) = nullptr;
+// Long enough for any writer at work on a loaded machine (a write takes
+// milliseconds); a holder past it is keeping the lock, not using it.
+constexpr long kDefaultLockWaitMs = 10000;
+long lockWaitMs = kDefaultLockWaitMs;
 
 } // namespace
+
+void SetProfileLockWait(long milliseconds) {
+    lockWaitMs = milliseconds > 0 ? milliseconds : kDefaultLockWaitMs;
+}
 
 void SetProfileFault(ProfileFault fault) {
     activeFault = fault;
@@ -249,42 +263,108 @@ bool WriteTarget(const std::string& path, std::string* target) {
     return false;
 }
 
+namespace {
+
+// A wait for the lock that the caller may give up. The thread sleeps in a
+// blocking flock on a descriptor of the lock's own open file, so it is queued
+// by the kernel and takes the lock the moment the holder lets go, however
+// loaded the machine is. A caller that gives up leaves the thread to it: its
+// descriptor is closed as soon as it gets the lock, which lets go again.
+struct LockWait {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    int error = 0;
+};
+
+void WaitForLock(std::shared_ptr<LockWait> wait, int fd) {
+    int error = 0;
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+    }
+    std::lock_guard<std::mutex> hold(wait->mutex);
+    wait->finished = true;
+    wait->error = error;
+    // Both descriptors share one open file and its lock: closing this one
+    // keeps the lock while the caller's stays open, and lets go of it when
+    // the caller has already closed its own.
+    close(fd);
+    wait->done.notify_all();
+}
+
+} // namespace
+
 ProfileLock::ProfileLock(const std::string& target) {
     const std::string dir = DirectoryOf(target);
-    const std::string path = dir + "/." + BaseName(target) + ".lock";
+    // Built by appending: GCC 12 warns falsely on a literal + string here.
+    std::string name = ".";
+    name.append(BaseName(target)).append(".lock");
+    const std::string path = dir + "/" + name;
     fd_ =
         open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     // A lock is taken just as well through a descriptor open for reading.
-    if (fd_ < 0 && errno == EACCES) fd_ = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0 && errno == EACCES) {
+        fd_ = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        // No lock file to read: the first refusal, to create one, is the cause.
+        if (fd_ < 0 && errno == ENOENT) errno = EACCES;
+    }
     if (fd_ < 0) {
-        why_ = Reason("cannot open its lock file");
+        why_ = Reason(std::string("cannot create or open its lock file ").append(name).c_str());
         return;
     }
     struct stat st, dst;
     if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why_ = "its lock file is not a regular file";
+        why_ = std::string("its lock file ").append(name).append(" is not a regular file");
         return;
     }
     // The superuser's lock file in a user's directory stays usable by that user.
     if (geteuid() == 0 && st.st_uid == 0 && stat(dir.c_str(), &dst) == 0 && dst.st_uid != 0)
         (void)!fchown(fd_, dst.st_uid, dst.st_gid);
-    // Polled, so that a holder that never lets go costs a few seconds, not
-    // the program.
-    for (int tries = 0; tries < 500; ++tries) {
-        if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+
+    int error = 0;
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        held_ = true;
+        return;
+    }
+    error = errno;
+    if (error == EWOULDBLOCK) {
+        int waiterFd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        if (waiterFd < 0) {
+            why_ = Reason("cannot wait for its lock");
+            return;
+        }
+        auto wait = std::make_shared<LockWait>();
+        try {
+            std::thread(WaitForLock, wait, waiterFd).detach();
+        } catch (const std::system_error&) {
+            close(waiterFd);
+            why_ = "cannot wait for its lock: no thread to wait on";
+            return;
+        }
+        std::unique_lock<std::mutex> hold(wait->mutex);
+        if (!wait->done.wait_for(hold, std::chrono::milliseconds(lockWaitMs),
+                                 [&] { return wait->finished; })) {
+            why_ = std::string("another program has held its lock file ")
+                       .append(name)
+                       .append(" for ")
+                       .append(lockWaitMs % 1000 == 0 ? std::to_string(lockWaitMs / 1000) + " s"
+                                                      : std::to_string(lockWaitMs) + " ms");
+            return; // the destructor closes ours; the thread's goes when it is done
+        }
+        error = wait->error;
+        if (error == 0) {
             held_ = true;
             return;
         }
-        if (errno == EINTR) continue;
-        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) {
-            held_ = true; // a file system without locks: as good as it gets
-            return;
-        }
-        if (errno != EWOULDBLOCK) break;
-        timespec pause{0, 10 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
     }
-    why_ = "another program holds its lock";
+    if (error == ENOLCK || error == EOPNOTSUPP || error == EINVAL) {
+        held_ = true; // a file system without locks: as good as it gets
+        return;
+    }
+    errno = error;
+    why_ = Reason(std::string("cannot lock its lock file ").append(name).c_str());
 }
 
 ProfileLock::~ProfileLock() {

@@ -29,8 +29,8 @@ std::string DirectoryOf(const std::string& path);
 bool WriteTarget(const std::string& path, std::string* target);
 
 // Holds the advisory lock ".NAME.lock" beside a file while it lives, so that
-// the read-modify-write of one process never overlaps another's. Waits a few
-// seconds for another holder, never for ever.
+// the read-modify-write of one process never overlaps another's. Waits in
+// the lock's own queue for another holder, for a bounded time, never for ever.
 class ProfileLock {
   public:
     explicit ProfileLock(const std::string& target);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -227,6 +228,33 @@ TEST_F(FrameEntryTest, PreviousInstanceEndsSaverModeAtOnceButNotSetup) {
     watcher.Install(backend_);
     EXPECT_EQ(SaverEntry(kInstance, 2, "/x", SW_SHOWNORMAL), 1);
     EXPECT_TRUE(watcher.shown);
+}
+
+// A settings file that exists but cannot be read could hide a set
+// protection flag: the saver says so in one line and does not start, rather
+// than end on the first key of a screen its user asked to lock.
+TEST_F(FrameEntryTest, AnUnreadableSettingsFileKeepsTheSaverFromStarting) {
+    const std::string big = "[ScreenSaver.Bez]\nPWProtected=1\n;" + std::string(17 << 20, 'x');
+    for (const std::string& contents : {big, std::string("directory")}) {
+        SCOPED_TRACE(contents.size());
+        Fresh();
+        std::filesystem::remove_all(iniPath());
+        if (contents == "directory")
+            std::filesystem::create_directory(iniPath());
+        else
+            writeIni(contents);
+        SetCursorPos(100, 100);
+        WatchSaverWindow();
+        backend_->queueAt(1400, KeyDownEvent(VK_SPACE));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(SaverEntry(kInstance, 0, "/s", SW_SHOWNORMAL), SETTINGS_UNREADABLE_EXIT_CODE);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(seenSaver_, 0);
+        EXPECT_LT(backend_->ticks(), 1400u) << "it ends at once";
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        EXPECT_EQ(err.rfind("dud: cannot read the settings from " + iniPath() + ": ", 0), 0u)
+            << err;
+    }
 }
 
 TEST_F(FrameEntryTest, CommandLineIsComparedWholeWithoutRegardToCase) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -214,6 +215,34 @@ TEST_F(PasswordChangeTest, MismatchEmptiesBothNewFieldsAndKeepsTheDialogOpen) {
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(readIni().find("Password"), std::string::npos) << "Cancel stores nothing";
+}
+
+// A password that cannot be stored is said so, naming the file and the
+// cause, and the dialog stays open with what was typed for another try.
+TEST_F(PasswordChangeTest, APasswordThatCannotBeStoredKeepsTheDialogOpen) {
+    ASSERT_EQ(mkfifo(iniPath().c_str(), 0600), 0);
+    char format[255], text[1024];
+    LoadString(CurrentRun().instance, IDS_PASSWORD_NOT_SAVED, format, sizeof format);
+    wsprintf(text, format, iniPath().c_str(), "it is not a regular file");
+    const std::string message = text;
+    testing::internal::CaptureStderr();
+    INT16 result = run({
+        typing("abc"),
+        pressing(VK_TAB),
+        typing("abc"),
+        pressing(VK_RETURN),
+        expectingMessage(message.c_str(), "Change Password"),
+        [&] {
+            EXPECT_TRUE(IsWindow(g_dialog));
+            EXPECT_EQ(length(IDC_NEW_PASSWORD), 3);
+            EXPECT_EQ(length(IDC_RETYPE_PASSWORD), 3);
+            std::filesystem::remove(iniPath());
+        },
+        pressing(VK_RETURN),
+    });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(stored(), Normalized("ABC"));
 }
 
 TEST_F(PasswordChangeTest, StoredPasswordKeepsTheNewFieldsOffUntilTheOldFieldHasText) {

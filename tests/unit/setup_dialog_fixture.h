@@ -4,6 +4,8 @@
 
 #include "frame/frame_run.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/core/window.h"
+#include "platform/dialogs/dialog_manager.h"
 #include "platform/platform.h"
 #include "settings/setup_dialog.h"
 #include "temp_windir.h"
@@ -68,8 +70,13 @@ class SetupDialogFixture : public ::testing::Test, protected test_support::TempW
             if (run->next < run->steps.size() || PeekMessage(&pending, 0, 0, 0, PM_NOREMOVE))
                 return;
             ADD_FAILURE() << "the dialog did not end";
-            EndDialog(OpenDialog, -1);
-            PostMessage(OpenDialog, WM_NULL, 0, 0);
+            // A message box left open over it must end too, or its loop
+            // would keep the dialog's from ever seeing the end.
+            for (HWND h : platform::TopLevelOrder())
+                if (platform::DialogDataOf(h)) {
+                    EndDialog(h, -1);
+                    PostMessage(h, WM_NULL, 0, 0);
+                }
         });
         INT16 result = DialogBox(run_.instance, IDD_SETUP, 0, RecordingProc);
         EXPECT_EQ(run->steps.size(), run->next);

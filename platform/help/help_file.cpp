@@ -4,6 +4,7 @@
 #include "platform/help/data_directories.h"
 #include "platform/text/cp1252.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,9 @@ std::optional<HelpTopic> FindHelpTopic(const std::string& fileText, std::uint32_
     };
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A return left inside a line would break a title (a window's
+        // caption) or a paragraph in two; it counts as a blank.
+        std::replace(line.begin(), line.end(), '\r', ' ');
         if (line.rfind("@topic", 0) == 0) {
             if (inTopic) break;
             std::istringstream head(line.substr(6));

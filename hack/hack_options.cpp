@@ -15,6 +15,7 @@ enum class Kind {
     FlagOff,
     WindowId,
     Root,
+    Background,
     Window,
     Display,
     Ignored, // a host option that means nothing here
@@ -42,6 +43,8 @@ constexpr OptionSpec kOptions[] = {
     {"window", Kind::Window, nullptr, nullptr, nullptr,
      "draw into a window of its own (the default; undoes -root)"},
     {"display", Kind::Display, nullptr, nullptr, "HOST:N", "the X display to draw on"},
+    {"background", Kind::Background, nullptr, nullptr, nullptr,
+     "on Wayland, draw behind the windows (an animated wallpaper)"},
     {"beziers", Kind::Number, &SaverSettingsOverrideRecord::Beziers, &SaverSettingsRecord::Beziers,
      "N", "curve size"},
     {"symmetry", Kind::Number, &SaverSettingsOverrideRecord::Symetry, &SaverSettingsRecord::Symetry,
@@ -228,6 +231,7 @@ bool ParseHackOptions(int argc, const char* const* argv, HackOptions* options, s
             o.display = *value;
             break;
         case Kind::Ignored: break;
+        case Kind::Background: o.background = true; break;
         case Kind::Help: help = true; break;
         case Kind::Version: version = true; break;
         }
@@ -260,12 +264,31 @@ bool ChooseHackTarget(const HackOptions& options, const char* xscreensaverWindow
     return true;
 }
 
+bool DrawsOnWayland(const HackOptions& options, const HackTarget& target,
+                    const char* waylandDisplay, const char* waylandSocket, std::string* error) {
+    const bool socket = waylandSocket && waylandSocket[0];
+    const bool session = waylandDisplay && waylandDisplay[0];
+    // A lock screen hands its guest a connected socket and nothing else.
+    if (socket && target.kind != HackTarget::Kind::GivenWindow) return true;
+    // -display asks for an X display by name.
+    const bool x11Asked = !options.display.empty();
+    if (target.kind == HackTarget::Kind::OwnWindow && session && !x11Asked) return true;
+    if (options.background) {
+        *error = target.kind == HackTarget::Kind::OwnWindow && !x11Asked
+                     ? "-background needs a Wayland session (WAYLAND_DISPLAY is not set)"
+                     : "-background draws on Wayland, not into an X window";
+    }
+    return false;
+}
+
 std::string HackUsage() {
     std::string out =
         "usage: dud-hack [options]\n"
         "Draws the Tolvar Beziers animation for a screen-saver host: into the window\n"
         "given by -window-id, else by $XSCREENSAVER_WINDOW, else into the root window\n"
-        "with -root, else into a window of its own. Settings not given here come from\n"
+        "with -root, else into a window of its own. On a Wayland session (or as a lock\n"
+        "screen's guest on $WAYLAND_SOCKET) it covers every output instead, or only the\n"
+        "output $SWAYLOCK_PLUGIN_OUTPUT_NAME names. Settings not given here come from\n"
         "control.ini, which is never written. No input, no password: the host owns\n"
         "locking.\n\n";
     std::string ignored;

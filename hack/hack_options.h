@@ -13,6 +13,7 @@ struct HackOptions {
     unsigned long windowId = 0; // -window-id; 0 when not given
     bool root = false;          // -root (-window undoes it)
     std::string display;        // -display; empty when not given
+    bool background = false;    // -background
     SaverSettingsOverrideRecord overrides;
 };
 
@@ -35,6 +36,15 @@ struct HackTarget {
 };
 bool ChooseHackTarget(const HackOptions& options, const char* xscreensaverWindow,
                       HackTarget* target, std::string* error);
+
+// Whether the animation goes on Wayland layer surfaces, one per output,
+// rather than into an X window: as a lock screen's guest (a connected
+// waylandSocket) unless a window is given, or on a Wayland session
+// (waylandDisplay) when no X window or display is given or asked for. False, with one
+// line in *error, when -background cannot be honoured; false and no error
+// for X11.
+bool DrawsOnWayland(const HackOptions& options, const HackTarget& target,
+                    const char* waylandDisplay, const char* waylandSocket, std::string* error);
 
 // A window id as hosts write it: decimal, or hexadecimal after 0x; nonzero
 // and within 32 bits.

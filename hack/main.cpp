@@ -5,6 +5,7 @@
 // gives them.
 #include "hack/hack_options.h"
 #include "hack/hack_run.h"
+#include "platform/backend/wayland/wayland_backend.h"
 #include "platform/backend/x11host/x11_host_backend.h"
 #include "resources/resource_table.h"
 
@@ -54,17 +55,43 @@ int main(int argc, char** argv) {
     LoadString(kInstance, kSaverNameString, name, sizeof name);
     spec.title = name;
 
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* socket = std::getenv("WAYLAND_SOCKET");
+    const bool onWayland = wayland && *wayland;
+    if (DrawsOnWayland(options, target, wayland, socket, &error)) {
+        platform::WaylandSpec wspec;
+        wspec.programName = "dud-hack";
+        wspec.role = options.background ? platform::WaylandSpec::Role::Background
+                                        : platform::WaylandSpec::Role::Overlay;
+        if (const char* only = std::getenv("SWAYLOCK_PLUGIN_OUTPUT_NAME")) wspec.onlyOutput = only;
+        bool noCompositor = false;
+        auto wl = platform::OpenWaylandBackend(wspec, &error, &noCompositor);
+        const char* display = std::getenv("DISPLAY");
+        if (wl) {
+            platform::WaylandBackend* host = wl.get();
+            platform::InstallBackend(std::move(wl));
+            INT16 code = RunHackSaver(kInstance, [host] { return host->takeRestart(); });
+            return host->lost() ? 1 : code;
+        }
+        // A compositor without layer surfaces still has its X server, when
+        // the session has one.
+        if (noCompositor || options.background || (socket && *socket) || !display || !*display)
+            return Fail(error, EX_UNAVAILABLE);
+        std::fprintf(stderr, "dud-hack: %s; running through X11 (DISPLAY=%s) instead\n",
+                     error.c_str(), display);
+    } else if (!error.empty()) {
+        return Fail(error, 2);
+    } else if (onWayland && spec.target != platform::X11HostSpec::Target::GivenWindow) {
+        std::fprintf(stderr, "dud-hack: running through X11 (DISPLAY=%s) on this Wayland session\n",
+                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+    }
+
     bool noDisplay = false;
     auto backend = platform::OpenX11HostBackend(spec, &error, &noDisplay);
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool onWayland = wayland && *wayland;
     if (!backend && noDisplay && onWayland)
         return Fail("no display to run on: this Wayland session offers no X11 (DISPLAY is not set)",
                     EX_UNAVAILABLE);
     if (!backend) return Fail(error, noDisplay ? EX_UNAVAILABLE : 1);
-    if (onWayland && spec.target != platform::X11HostSpec::Target::GivenWindow)
-        std::fprintf(stderr, "dud-hack: running through X11 (DISPLAY=%s) on this Wayland session\n",
-                     std::getenv("DISPLAY"));
     platform::X11HostBackend* host = backend.get();
     platform::InstallBackend(std::move(backend));
 

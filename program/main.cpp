@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    const platform::BackendEntry* backend = platform::ChosenBackend(&error);
+    const bool saver = IsSaverCommandLine(commandLine.c_str());
+    const platform::BackendEntry* backend = platform::ChosenBackend(&error, saver);
     if (!backend) {
         std::fprintf(stderr, "dud: %s\n", error.c_str());
         return platform::kExitNoDisplay;
@@ -86,7 +87,6 @@ int main(int argc, char** argv) {
     // before the display is touched, so that a second saver leaves the
     // running one's display alone. A saver that cannot tell whether another
     // runs does not start: two savers would fight over the input.
-    const bool saver = IsSaverCommandLine(commandLine.c_str());
     bool another = false;
     if (saver && !backend->privateDisplay) {
         std::string why;
@@ -98,7 +98,19 @@ int main(int argc, char** argv) {
         another = lock == platform::InstanceLockState::HeldByAnother;
     }
 
-    if (!platform::InstallChosenBackend(*backend, &error)) {
+    bool installed = platform::InstallChosenBackend(*backend, &error);
+    // A compositor that can neither lock nor cover leaves the saver to its
+    // X server, when the session has one.
+    const char* display = std::getenv("DISPLAY");
+    const bool viaX11 =
+        !installed && std::string(backend->name) == "wayland" && display && *display;
+    if (viaX11) {
+        std::fprintf(stderr, "dud: %s; running through X11 (DISPLAY=%s) instead\n", error.c_str(),
+                     display);
+        backend = &platform::BackendTable().front();
+        installed = platform::InstallChosenBackend(*backend, &error);
+    }
+    if (!installed) {
         if (error.empty()) error = "no display backend could be started";
         std::fprintf(stderr, "dud: %s\n", error.c_str());
         return platform::kExitNoDisplay;
@@ -107,8 +119,7 @@ int main(int argc, char** argv) {
     // On a Wayland session the video library's windows are X11 ones, shown
     // through the compositor's X server: say so, as they cover only what
     // that server shows.
-    if (std::string(backend->name) == "sdl") {
-        const char* display = std::getenv("DISPLAY");
+    if (std::string(backend->name) == "sdl" && !viaX11) {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         const char* driver = std::getenv("SDL_VIDEODRIVER");
         if (wayland && *wayland && display && *display && !(driver && *driver))

@@ -103,6 +103,7 @@ class Sway:
         self.socket = None
         self._ipc = None
         self._procs = []
+        self._keeper = None
 
     def __enter__(self):
         self.start()
@@ -177,6 +178,22 @@ class Sway:
 
         if not harness.wait_until(ready, timeout=20.0):
             raise TimeoutError("sway did not come up: " + self.log())
+        # A seat without devices gains a keyboard only while a virtual one
+        # lives, and a client learns of it only after the compositor says
+        # so: keys sent by a keyboard made just for them would come before
+        # that. One virtual keyboard lives as long as the compositor, as a
+        # real seat's does.
+        self._keeper = subprocess.Popen(self._user_cmd(["wtype", "-s", "86400000"]),
+                                        env=self.env(), stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        harness._LIVE.append(self._keeper)
+
+        def has_keyboard():
+            inputs = self.swaymsg("-t", "get_inputs", json_reply=True)
+            return any(i.get("type") == "keyboard" for i in inputs)
+
+        if not harness.wait_until(has_keyboard, timeout=10.0):
+            raise TimeoutError("the seat got no keyboard")
 
     def log(self):
         self._log.flush()
@@ -187,9 +204,13 @@ class Sway:
         for p in self._procs:
             p.close()
         self._procs = []
+        if self._keeper:
+            harness._reap(self._keeper)
+            self._keeper = None
         if self.proc:
             harness._reap(self.proc)
             self.proc = None
+            self._log.close()
         if self.tmp and os.environ.get("DUD_E2E_KEEP") != "1":
             shutil.rmtree(self.tmp, ignore_errors=True)
 
@@ -247,6 +268,8 @@ class Sway:
 
         if not harness.wait_until(appeared, timeout=10.0):
             raise TimeoutError("no output was created")
+        # As small as the others, so that screenshots stay quick.
+        self.swaymsg("output", new[0], "mode", "%dx%d" % (self.width, self.height))
         return new[0]
 
     def screenshot(self, output):

@@ -6,15 +6,20 @@ DUD_BIN=build/dud DUD_HACK=build/dud-hack python3 tests/e2e/test_wayland.py
 """
 
 import os
+import signal
+import socket
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import sway  # noqa: E402
+from test_password import DIALOG_FACE, normalized  # noqa: E402
 
 DUD = os.environ.get("DUD_BIN")
 HACK = os.environ.get("DUD_HACK")
+OUTPUTS = ["HEADLESS-1", "HEADLESS-2"]
 
 
 def one_line(text):
@@ -57,6 +62,161 @@ class SetupDialogTest(unittest.TestCase):
             self.assertIn("through X11", one_line(p.stderr()))
             p.terminate()
             self.assertIsNotNone(p.wait(10.0))
+
+
+class SwayCase(unittest.TestCase):
+    """A fresh two-output sway for each test."""
+
+    def setUp(self):
+        self.sway = sway.Sway(outputs=2)
+        self.sway.start()
+
+    def tearDown(self):
+        self.sway.stop()
+
+    def wait_animated(self, names):
+        """Waits until every named output is covered and then changes."""
+        shots = self.sway.wait_covered(names)
+        for n in names:
+            self.sway.wait_changed(n, shots[n])
+
+    def background_back(self, names):
+        return harness.wait_until(
+            lambda: all(self.sway.screenshot(n).fraction(sway.BACKGROUND) > 0.99 for n in names),
+            timeout=10.0, interval=0.2)
+
+
+@unittest.skipUnless(DUD and sway.available(), "needs DUD_BIN, sway, grim and wtype")
+class SaverTest(SwayCase):
+    """dud /s on sway 1.7: overlay layer surfaces on every output with the
+    input inhibitor, the keyboard through the seat."""
+
+    def start_saver(self):
+        saver = self.sway.run(DUD, "/s")
+        self.wait_animated(OUTPUTS)
+        return saver
+
+    def test_a_key_ends_the_unprotected_saver(self):
+        saver = self.start_saver()
+        self.sway.key("a")
+        self.assertEqual(0, saver.wait(10.0), saver.stderr())
+        self.assertEqual("", saver.stderr())
+        self.assertTrue(self.background_back(OUTPUTS), "the outputs stayed covered")
+
+    def test_an_output_created_while_running_is_covered(self):
+        saver = self.start_saver()
+        name = self.sway.create_output()
+        self.sway.wait_covered([name])
+        self.assertTrue(saver.alive())
+        self.sway.key("Escape")
+        self.assertEqual(0, saver.wait(10.0), saver.stderr())
+
+    def prompt_shown(self):
+        w, h = self.sway.width, self.sway.height
+        box = (w // 2 - 100, h // 2 - 40, 200, 80)
+        return self.sway.screenshot(OUTPUTS[0]).fraction(DIALOG_FACE, box) > 0.3
+
+    def notice_shown(self):
+        """True when the wrong-password notice's red icon shows left of the
+        middle, on its grey face."""
+        w, h = self.sway.width, self.sway.height
+        box = (w // 2 - 110, h // 2 - 20, 40, 40)
+        shot = self.sway.screenshot(OUTPUTS[0])
+        return shot.fraction((255, 0, 0), box) > 0.15 and shot.fraction(DIALOG_FACE, box) > 0.2
+
+    def wake(self):
+        self.sway.key("Shift_L")
+        self.assertTrue(harness.wait_until(self.prompt_shown, timeout=20), "no password prompt")
+
+    def test_only_the_password_ends_a_protected_saver(self):
+        with open(os.path.join(self.sway.windir, "control.ini"), "wb") as f:
+            f.write(b"[ScreenSaver.Bez]\nPWProtected=1\n[ScreenSaver]\nPassword="
+                    + normalized("abc") + b"\n")
+        os.chmod(os.path.join(self.sway.windir, "control.ini"), 0o666)
+        saver = self.start_saver()
+        self.wake()
+        self.sway.type("wrong")
+        self.sway.key("Return")
+        self.assertTrue(harness.wait_until(self.notice_shown, timeout=20), "no wrong-password notice")
+        self.sway.key("Return")  # closes it; the saver goes on
+        self.assertIsNone(saver.wait(1.5), "a wrong password ended the saver")
+        self.sway.wait_covered(OUTPUTS)
+        self.assertTrue(harness.wait_until(lambda: not self.prompt_shown(), timeout=20))
+        self.wake()
+        self.sway.type("abc")
+        self.sway.key("Return")
+        self.assertEqual(0, saver.wait(10.0), saver.stderr())
+        self.assertTrue(self.background_back(OUTPUTS))
+
+
+@unittest.skipUnless(HACK and sway.available(), "needs DUD_HACK, sway, grim and wtype")
+class HackTest(SwayCase):
+    """dud-hack on sway: layer surfaces without input, as an overlay, and as a
+    lock screen's guest on a connected socket."""
+
+    def guest(self, *args, env=None):
+        """dud-hack with nothing but a connected WAYLAND_SOCKET."""
+        conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        conn.connect(os.path.join(self.sway.runtime_dir, self.sway.socket))
+        extra = {"WAYLAND_DISPLAY": None, "SWAYSOCK": None, "WAYLAND_SOCKET": conn.fileno()}
+        extra.update(env or {})
+        p = self.sway.run(HACK, *args, env=extra, pass_fds=(conn.fileno(),))
+        conn.close()
+        return p
+
+    def test_the_guest_animates_every_output_and_ends_on_sigterm(self):
+        hack = self.guest()
+        self.wait_animated(OUTPUTS)
+        hack.signal(signal.SIGTERM)
+        self.assertEqual(0, hack.wait(10.0), hack.stderr())
+        self.assertEqual("", hack.stderr())
+        self.assertTrue(self.background_back(OUTPUTS))
+
+    def test_the_guest_draws_only_the_output_it_is_named(self):
+        hack = self.guest(env={"SWAYLOCK_PLUGIN_OUTPUT_NAME": "HEADLESS-2"})
+        self.wait_animated(["HEADLESS-2"])
+        self.assertGreater(self.sway.screenshot("HEADLESS-1").fraction(sway.BACKGROUND), 0.99)
+        hack.terminate()
+        self.assertEqual(0, hack.wait(10.0), hack.stderr())
+
+    def test_an_unknown_output_name_is_refused_in_one_line(self):
+        hack = self.guest(env={"SWAYLOCK_PLUGIN_OUTPUT_NAME": "NOWHERE-9"})
+        self.assertEqual(69, hack.wait(10.0))
+        self.assertIn("NOWHERE-9", one_line(hack.stderr()))
+
+    def test_the_overlay_follows_outputs_and_keeps_no_input(self):
+        hack = self.sway.run(HACK)
+        self.wait_animated(OUTPUTS)
+        name = self.sway.create_output()
+        self.sway.wait_covered([name])
+        self.sway.key("a")  # the overlay takes no keys
+        self.assertIsNone(hack.wait(1.0))
+        hack.terminate()
+        self.assertEqual(0, hack.wait(10.0), hack.stderr())
+
+
+@unittest.skipUnless(DUD and HACK and sway.available(), "needs DUD_BIN, DUD_HACK and sway")
+class NoCompositorTest(unittest.TestCase):
+    """WAYLAND_DISPLAY names no compositor that answers: the saver runs
+    through X11 and says so in one line, or ends with one line and 69."""
+
+    ENV = {"WAYLAND_DISPLAY": "/nonexistent/wayland-9", "XDG_RUNTIME_DIR": "/nonexistent"}
+
+    def test_without_x11_each_program_ends_with_one_line(self):
+        with harness.XServer(320, 240) as x:
+            for binary, args in ((DUD, ["/s"]), (HACK, [])):
+                with self.subTest(program=os.path.basename(binary)):
+                    p = x.run_dud(*args, binary=binary, env=dict(self.ENV, DISPLAY=None))
+                    self.assertEqual(69, p.wait(10.0), p.stderr())
+                    self.assertIn("wayland-9", one_line(p.stderr()))
+
+    def test_with_x11_the_saver_runs_there_and_says_so(self):
+        with harness.XServer(320, 240) as x:
+            saver = x.run_dud("/s", env=self.ENV)
+            x.wait_saver_ready(saver)
+            self.assertIn("running through X11", one_line(saver.stderr()))
+            x.key("a")
+            self.assertEqual(0, saver.wait(10.0), saver.stderr())
 
 
 if __name__ == "__main__":

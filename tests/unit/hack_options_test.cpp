@@ -206,13 +206,57 @@ TEST(HackTarget, BadVariableIsRefusedNamingIt) {
     }
 }
 
+TEST(HackTarget, WaylandIsChosenWhereNoXWindowIsWanted) {
+    using K = HackTarget::Kind;
+    struct Case {
+        const char* name;
+        K kind;
+        bool background;
+        const char* xDisplay; // -display
+        const char* display;  // WAYLAND_DISPLAY
+        const char* socket;   // WAYLAND_SOCKET
+        bool wayland;
+        const char* error; // part of the one line, null for none
+    };
+    const Case cases[] = {
+        {"X11 session", K::OwnWindow, false, "", nullptr, nullptr, false, nullptr},
+        {"empty names count as unset", K::OwnWindow, false, "", "", "", false, nullptr},
+        {"Wayland session", K::OwnWindow, false, "", "wayland-1", nullptr, true, nullptr},
+        {"-root stays on X11", K::Root, false, "", "wayland-1", nullptr, false, nullptr},
+        {"a host's window stays on X11", K::GivenWindow, false, "", "wayland-1", "5", false,
+         nullptr},
+        {"a lock screen's socket", K::OwnWindow, false, "", nullptr, "5", true, nullptr},
+        {"the socket over -root", K::Root, false, "", nullptr, "5", true, nullptr},
+        {"-background on Wayland", K::OwnWindow, true, "", "wayland-1", nullptr, true, nullptr},
+        {"-display stays on X11", K::OwnWindow, false, ":3", "wayland-1", nullptr, false, nullptr},
+        {"-background with -display", K::OwnWindow, true, ":3", "wayland-1", nullptr, false,
+         "X window"},
+        {"-background without Wayland", K::OwnWindow, true, "", nullptr, nullptr, false,
+         "WAYLAND_DISPLAY"},
+        {"-background with -root", K::Root, true, "", "wayland-1", nullptr, false, "X window"},
+    };
+    for (const Case& c : cases) {
+        HackOptions o;
+        o.background = c.background;
+        o.display = c.xDisplay;
+        HackTarget t;
+        t.kind = c.kind;
+        std::string error;
+        EXPECT_EQ(DrawsOnWayland(o, t, c.display, c.socket, &error), c.wayland) << c.name;
+        if (c.error)
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+        else
+            EXPECT_EQ(error, "") << c.name;
+    }
+}
+
 TEST(HackUsage, ShowsTheRangesTheSaverClampsTo) {
     const std::string usage = HackUsage();
     for (const char* line :
          {"-beziers N", "1 to 20 (default 1)", "1 to 32 (default 10)", "1 to 100 (default 100)",
           "0 to 200 (default 12)", "1 to 1000 (default 15)", "(default random)", "--help",
           "--version", "-window-id ID", "-no-shifted", "-window ", "-display HOST:N", "-mono,",
-          "-visual X,", "-delay N,", "-no-fps,"})
+          "-visual X,", "-delay N,", "-no-fps,", "-background"})
         EXPECT_NE(usage.find(line), std::string::npos) << line;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/backend/table/choose_backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/sdl/sdl_backend.h"
+#include "platform/backend/wayland/wayland_backend.h"
 #include "platform/process/exit_codes.h"
 
 #include <cstdio>
@@ -28,6 +29,7 @@ std::unique_ptr<Backend> MakeHeadlessBackend(std::string*) {
 constexpr BackendEntry kBackends[] = {
     {"sdl", false, &MakeSdlBackend},
     {"headless", true, &MakeHeadlessBackend},
+    {"wayland", false, &MakeWaylandBackend},
 };
 
 } // namespace
@@ -36,9 +38,14 @@ std::span<const BackendEntry> BackendTable() {
     return kBackends;
 }
 
-const BackendEntry* ChosenBackend(std::string* error) {
+const BackendEntry* ChosenBackend(std::string* error, bool coversScreen) {
     const char* choice = std::getenv("DUD_BACKEND");
-    if (!choice || !*choice) return &BackendTable().front();
+    if (!choice || !*choice) {
+        // The saver covers a Wayland session's outputs itself; everything
+        // else opens X11 windows.
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        choice = coversScreen && wayland && *wayland ? "wayland" : BackendTable().front().name;
+    }
     std::string names;
     for (const BackendEntry& entry : BackendTable()) {
         if (std::strcmp(choice, entry.name) == 0) return &entry;
@@ -60,7 +67,7 @@ bool InstallChosenBackend(const BackendEntry& entry, std::string* error) {
 }
 
 bool InstallDefaultBackend(std::string* error) {
-    const BackendEntry* entry = ChosenBackend(error);
+    const BackendEntry* entry = ChosenBackend(error, false);
     return entry && InstallChosenBackend(*entry, error);
 }
 

@@ -23,9 +23,10 @@ struct BackendEntry {
 // Every backend; the first is the default.
 std::span<const BackendEntry> BackendTable();
 
-// The entry DUD_BACKEND names, the default when it is unset or empty; null,
-// with a one-line message in *error, when it names none.
-const BackendEntry* ChosenBackend(std::string* error);
+// The entry DUD_BACKEND names; when it is unset or empty, the Wayland one for
+// a program that covers the screen on a Wayland session, else the default.
+// Null, with a one-line message in *error, when it names none.
+const BackendEntry* ChosenBackend(std::string* error, bool coversScreen);
 
 // Starts the backend of entry and installs it. False, with a one-line
 // message in *error, when it cannot start (no display, for example).

@@ -15,7 +15,7 @@ enum class Kind {
     FlagOff,
     WindowId,
     Root,
-    Background,
+    Wallpaper,
     Window,
     Display,
     Ignored, // a host option that means nothing here
@@ -43,7 +43,8 @@ constexpr OptionSpec kOptions[] = {
     {"window", Kind::Window, nullptr, nullptr, nullptr,
      "draw into a window of its own (the default; undoes -root)"},
     {"display", Kind::Display, nullptr, nullptr, "HOST:N", "the X display to draw on"},
-    {"background", Kind::Background, nullptr, nullptr, nullptr,
+    // Not -background: the hosts pass that with a colour.
+    {"wallpaper", Kind::Wallpaper, nullptr, nullptr, nullptr,
      "on Wayland, draw behind the windows (an animated wallpaper)"},
     {"beziers", Kind::Number, &SaverSettingsOverrideRecord::Beziers, &SaverSettingsRecord::Beziers,
      "N", "curve size"},
@@ -231,7 +232,7 @@ bool ParseHackOptions(int argc, const char* const* argv, HackOptions* options, s
             o.display = *value;
             break;
         case Kind::Ignored: break;
-        case Kind::Background: o.background = true; break;
+        case Kind::Wallpaper: o.wallpaper = true; break;
         case Kind::Help: help = true; break;
         case Kind::Version: version = true; break;
         }
@@ -273,10 +274,10 @@ bool DrawsOnWayland(const HackOptions& options, const HackTarget& target,
     // -display asks for an X display by name.
     const bool x11Asked = !options.display.empty();
     if (target.kind == HackTarget::Kind::OwnWindow && session && !x11Asked) return true;
-    if (options.background) {
+    if (options.wallpaper) {
         *error = target.kind == HackTarget::Kind::OwnWindow && !x11Asked
-                     ? "-background needs a Wayland session (WAYLAND_DISPLAY is not set)"
-                     : "-background draws on Wayland, not into an X window";
+                     ? "-wallpaper needs a Wayland session (WAYLAND_DISPLAY is not set)"
+                     : "-wallpaper draws on Wayland, not into an X window";
     }
     return false;
 }

@@ -13,7 +13,7 @@ struct HackOptions {
     unsigned long windowId = 0; // -window-id; 0 when not given
     bool root = false;          // -root (-window undoes it)
     std::string display;        // -display; empty when not given
-    bool background = false;    // -background
+    bool wallpaper = false;     // -wallpaper
     SaverSettingsOverrideRecord overrides;
 };
 
@@ -41,7 +41,7 @@ bool ChooseHackTarget(const HackOptions& options, const char* xscreensaverWindow
 // rather than into an X window: as a lock screen's guest (a connected
 // waylandSocket) unless a window is given, or on a Wayland session
 // (waylandDisplay) when no X window or display is given or asked for. False, with one
-// line in *error, when -background cannot be honoured; false and no error
+// line in *error, when -wallpaper cannot be honoured; false and no error
 // for X11.
 bool DrawsOnWayland(const HackOptions& options, const HackTarget& target,
                     const char* waylandDisplay, const char* waylandSocket, std::string* error);

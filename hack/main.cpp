@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
     if (DrawsOnWayland(options, target, wayland, socket, &error)) {
         platform::WaylandSpec wspec;
         wspec.programName = "dud-hack";
-        wspec.role = options.background ? platform::WaylandSpec::Role::Background
-                                        : platform::WaylandSpec::Role::Overlay;
+        wspec.role = options.wallpaper ? platform::WaylandSpec::Role::Wallpaper
+                                       : platform::WaylandSpec::Role::Overlay;
         if (const char* only = std::getenv("SWAYLOCK_PLUGIN_OUTPUT_NAME")) wspec.onlyOutput = only;
         bool noCompositor = false;
         auto wl = platform::OpenWaylandBackend(wspec, &error, &noCompositor);
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         }
         // A compositor without layer surfaces still has its X server, when
         // the session has one.
-        if (noCompositor || options.background || (socket && *socket) || !display || !*display)
+        if (noCompositor || options.wallpaper || (socket && *socket) || !display || !*display)
             return Fail(error, EX_UNAVAILABLE);
         std::fprintf(stderr, "dud-hack: %s; running through X11 (DISPLAY=%s) instead\n",
                      error.c_str(), display);

@@ -103,10 +103,12 @@ class SaverTest(SwayCase):
         self.assertEqual("", saver.stderr())
         self.assertTrue(self.background_back(OUTPUTS), "the outputs stayed covered")
 
-    def test_an_output_created_while_running_is_covered(self):
+    def test_outputs_created_and_removed_while_running(self):
         saver = self.start_saver()
         name = self.sway.create_output()
         self.sway.wait_covered([name])
+        self.sway.swaymsg("output", name, "disable")
+        self.wait_animated(OUTPUTS)
         self.assertTrue(saver.alive())
         self.sway.key("Escape")
         self.assertEqual(0, saver.wait(10.0), saver.stderr())
@@ -184,15 +186,20 @@ class HackTest(SwayCase):
         self.assertEqual(69, hack.wait(10.0))
         self.assertIn("NOWHERE-9", one_line(hack.stderr()))
 
-    def test_the_overlay_follows_outputs_and_keeps_no_input(self):
-        hack = self.sway.run(HACK)
-        self.wait_animated(OUTPUTS)
-        name = self.sway.create_output()
-        self.sway.wait_covered([name])
-        self.sway.key("a")  # the overlay takes no keys
-        self.assertIsNone(hack.wait(1.0))
-        hack.terminate()
-        self.assertEqual(0, hack.wait(10.0), hack.stderr())
+    def test_overlay_and_wallpaper_follow_outputs_and_take_no_input(self):
+        for args in ([], ["-wallpaper"]):
+            with self.subTest(args=args):
+                hack = self.sway.run(HACK, *args)
+                self.wait_animated(OUTPUTS)
+                name = self.sway.create_output()
+                self.sway.wait_covered([name])
+                self.sway.swaymsg("output", name, "disable")  # gone while drawn on
+                self.sway.key("a")  # neither takes keys
+                self.assertIsNone(hack.wait(1.0))
+                self.wait_animated(OUTPUTS)
+                hack.terminate()
+                self.assertEqual(0, hack.wait(10.0), hack.stderr())
+                self.assertTrue(self.background_back(OUTPUTS))
 
 
 @unittest.skipUnless(DUD and HACK and sway.available(), "needs DUD_BIN, DUD_HACK and sway")

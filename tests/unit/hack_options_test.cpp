@@ -211,7 +211,7 @@ TEST(HackTarget, WaylandIsChosenWhereNoXWindowIsWanted) {
     struct Case {
         const char* name;
         K kind;
-        bool background;
+        bool wallpaper;
         const char* xDisplay; // -display
         const char* display;  // WAYLAND_DISPLAY
         const char* socket;   // WAYLAND_SOCKET
@@ -227,17 +227,17 @@ TEST(HackTarget, WaylandIsChosenWhereNoXWindowIsWanted) {
          nullptr},
         {"a lock screen's socket", K::OwnWindow, false, "", nullptr, "5", true, nullptr},
         {"the socket over -root", K::Root, false, "", nullptr, "5", true, nullptr},
-        {"-background on Wayland", K::OwnWindow, true, "", "wayland-1", nullptr, true, nullptr},
+        {"-wallpaper on Wayland", K::OwnWindow, true, "", "wayland-1", nullptr, true, nullptr},
         {"-display stays on X11", K::OwnWindow, false, ":3", "wayland-1", nullptr, false, nullptr},
-        {"-background with -display", K::OwnWindow, true, ":3", "wayland-1", nullptr, false,
+        {"-wallpaper with -display", K::OwnWindow, true, ":3", "wayland-1", nullptr, false,
          "X window"},
-        {"-background without Wayland", K::OwnWindow, true, "", nullptr, nullptr, false,
+        {"-wallpaper without Wayland", K::OwnWindow, true, "", nullptr, nullptr, false,
          "WAYLAND_DISPLAY"},
-        {"-background with -root", K::Root, true, "", "wayland-1", nullptr, false, "X window"},
+        {"-wallpaper with -root", K::Root, true, "", "wayland-1", nullptr, false, "X window"},
     };
     for (const Case& c : cases) {
         HackOptions o;
-        o.background = c.background;
+        o.wallpaper = c.wallpaper;
         o.display = c.xDisplay;
         HackTarget t;
         t.kind = c.kind;
@@ -256,7 +256,7 @@ TEST(HackUsage, ShowsTheRangesTheSaverClampsTo) {
          {"-beziers N", "1 to 20 (default 1)", "1 to 32 (default 10)", "1 to 100 (default 100)",
           "0 to 200 (default 12)", "1 to 1000 (default 15)", "(default random)", "--help",
           "--version", "-window-id ID", "-no-shifted", "-window ", "-display HOST:N", "-mono,",
-          "-visual X,", "-delay N,", "-no-fps,", "-background"})
+          "-visual X,", "-delay N,", "-no-fps,", "-wallpaper"})
         EXPECT_NE(usage.find(line), std::string::npos) << line;
 }
 

@@ -650,8 +650,10 @@ void Wayland::makeCover(Output& o) {
         c->lock = ext_session_lock_v1_get_lock_surface(lock_, c->surface, o.wl);
         ext_session_lock_surface_v1_add_listener(c->lock, &kLockSurfaceListener, c.get());
     } else {
-        const std::uint32_t layer = spec_.role == WaylandSpec::Role::Background
-                                        ? ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND
+        // The wallpaper goes in the layer above the desktop's own
+        // background program, still below every window.
+        const std::uint32_t layer = spec_.role == WaylandSpec::Role::Wallpaper
+                                        ? ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM
                                         : ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY;
         c->layer = zwlr_layer_shell_v1_get_layer_surface(layerShell_, c->surface, o.wl, layer,
                                                          saver() ? "dud-saver" : "dud-hack");

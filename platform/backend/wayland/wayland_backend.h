@@ -18,7 +18,7 @@
 namespace platform {
 
 struct WaylandSpec {
-    enum class Role { Saver, Overlay, Background };
+    enum class Role { Saver, Overlay, Wallpaper };
     Role role = Role::Saver;
     std::string programName = "dud"; // the prefix of its one-line messages
     std::string onlyOutput;          // draw on this output only (its name), when not empty

@@ -20,10 +20,11 @@
 #include "platform/process/exit_codes.h"
 #include "platform/process/termination.h"
 
-#include "ext-session-lock-v1-client-protocol.h"
-#include "wlr-input-inhibitor-unstable-v1-client-protocol.h"
-#include "wlr-layer-shell-unstable-v1-client-protocol.h"
-#include "xdg-output-unstable-v1-client-protocol.h"
+// Made by wayland-scanner in the build tree.
+#include <ext-session-lock-v1-client-protocol.h>
+#include <wlr-input-inhibitor-unstable-v1-client-protocol.h>
+#include <wlr-layer-shell-unstable-v1-client-protocol.h>
+#include <xdg-output-unstable-v1-client-protocol.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,10 +45,7 @@
 namespace platform {
 namespace {
 
-// The saver's window; every other window the program makes (none on the
-// saver's paths) is given an id and never shown.
-constexpr int kCoverId = 1;
-// The scene's size while the compositor names no output.
+// The output the core is told of while the compositor names none.
 constexpr int kFallbackWidth = 1024, kFallbackHeight = 768;
 // After SIGTERM or SIGINT dud-hack ends within this time even when the
 // compositor has stopped answering.
@@ -123,6 +121,7 @@ struct Cover {
 
 struct Output {
     Wayland* owner = nullptr;
+    int id = 0; // as the core knows it
     std::uint32_t global = 0;
     wl_output* wl = nullptr;
     zxdg_output_v1* xdg = nullptr;
@@ -137,7 +136,20 @@ struct Output {
     int pixelHeight() const { return height > 0 ? height * scale : modeHeight; }
 };
 
-class Wayland final : public WaylandBackend {
+// A window of the program's: a full-screen one is shown on its output's
+// surface (and on every output without a window of its own); any other is
+// never shown (on the saver's paths there is none).
+struct FrameWindow {
+    int id = 0;
+    bool fullscreen = false;
+    int output = 0; // Output::id
+    bool shown = false;
+    std::vector<std::uint8_t> frame; // the latest present, packed rows
+    int width = 0, height = 0;
+    Pixel32 table[256];
+};
+
+class Wayland final : public WaylandBackend, private DesktopServices {
   public:
     Wayland(wl_display* d, const WaylandSpec& spec) : display_(d), spec_(spec) {}
     ~Wayland() override;
@@ -147,8 +159,7 @@ class Wayland final : public WaylandBackend {
     // what this compositor lacks; empty when it is a real lock.
     std::string lockNotice() const;
 
-    int screenWidth() const override { return sceneWidth_; }
-    int screenHeight() const override { return sceneHeight_; }
+    std::vector<BackendOutput> outputs() const override;
     std::uint32_t ticks() override { return MonotonicMs(); }
     int createWindow(const BackendWindowSpec& spec) override;
     void destroyWindow(int window) override;
@@ -170,7 +181,13 @@ class Wayland final : public WaylandBackend {
     void showCursor(bool) override {}
     bool pollEvent(BackendEvent* event) override;
     void waitEvent(std::uint32_t untilTick, bool waitForever) override;
+    // The saver takes the lock or the input before it covers the outputs;
+    // there is no other program's window to know of.
+    DesktopServices* desktop() override { return saver() ? this : nullptr; }
     bool holdInputForCover(std::uint32_t waitMs) override;
+    bool activeForeignWindow(ForeignWindow*) override { return false; }
+    void stackOver(int, unsigned long) override {}
+    std::string desktopResources() override { return {}; }
 
     bool takeRestart() override;
     bool lost() const override { return lost_; }
@@ -199,11 +216,13 @@ class Wayland final : public WaylandBackend {
         return spec_.onlyOutput.empty() || o.name == spec_.onlyOutput;
     }
     void addOutput(std::uint32_t global, std::uint32_t version);
-    void chooseScene();
+    const Output* primary() const;
+    FrameWindow* findWindow(int id);
+    const FrameWindow* shownOn(const Output& o) const;
+    bool anyCoverShown() const;
     void makeCover(Output& o);
     void dropCover(Output& o);
     void draw(Cover& c);
-    void drawAll();
     void push(BackendEvent e) { events_.push_back(std::move(e)); }
     void checkConnection();
     void unlock();
@@ -233,12 +252,9 @@ class Wayland final : public WaylandBackend {
     xkb_state* keyState_ = nullptr;
 
     std::deque<BackendEvent> events_;
-    int nextWindow_ = kCoverId + 1;
-    bool coverShown_ = false;
-    std::vector<std::uint8_t> frame_;
-    int frameWidth_ = 0, frameHeight_ = 0;
-    Pixel32 table_[256];
-    int sceneWidth_ = kFallbackWidth, sceneHeight_ = kFallbackHeight;
+    std::vector<std::unique_ptr<FrameWindow>> windows_;
+    int nextWindow_ = 1;
+    int nextOutput_ = 1;
     int pointerX_ = 0, pointerY_ = 0;
     bool quitSent_ = false;
     bool ending_ = false, restart_ = false;
@@ -475,7 +491,13 @@ void Wayland::globalRemove(std::uint32_t name) {
         dropCover(o);
         if (o.xdg) zxdg_output_v1_destroy(o.xdg);
         ReleaseOutput(o.wl);
+        const bool known = o.id != 0;
         outputs_.erase(it);
+        if (known) {
+            BackendEvent changed;
+            changed.type = BackendEvent::Type::OutputsChanged;
+            push(changed);
+        }
         return;
     }
 }
@@ -486,7 +508,11 @@ void Wayland::outputReady(Output& o) {
         dropCover(o);
         return;
     }
-    if (coverShown_ && !o.cover) makeCover(o);
+    if (o.id == 0) o.id = nextOutput_++;
+    BackendEvent changed;
+    changed.type = BackendEvent::Type::OutputsChanged;
+    push(changed);
+    if (anyCoverShown() && !o.cover) makeCover(o);
     // A new scale or size is drawn at once.
     if (o.cover) {
         o.cover->dirty = true;
@@ -494,15 +520,66 @@ void Wayland::outputReady(Output& o) {
     }
 }
 
-void Wayland::chooseScene() {
-    int w = 0, h = 0;
+const Output* Wayland::primary() const {
+    // The one at the origin of the layout, else the first described.
+    const Output* first = nullptr;
     for (const auto& o : outputs_) {
         if (!o->done || !wanted(*o)) continue;
-        w = std::max(w, o->pixelWidth());
-        h = std::max(h, o->pixelHeight());
+        if (o->x == 0 && o->y == 0) return o.get();
+        if (!first) first = o.get();
     }
-    sceneWidth_ = w > 0 ? std::min(w, 32767) : kFallbackWidth;
-    sceneHeight_ = h > 0 ? std::min(h, 32767) : kFallbackHeight;
+    return first;
+}
+
+std::vector<BackendOutput> Wayland::outputs() const {
+    std::vector<BackendOutput> list;
+    const Output* p = primary();
+    for (const auto& o : outputs_) {
+        if (!o->done || !wanted(*o)) continue;
+        BackendOutput b;
+        b.id = o->id;
+        b.name = o->name;
+        b.x = (o->x - p->x) * p->scale;
+        b.y = (o->y - p->y) * p->scale;
+        b.width = std::clamp(o->pixelWidth(), 1, 32767);
+        b.height = std::clamp(o->pixelHeight(), 1, 32767);
+        b.scale = o->scale;
+        b.primary = o.get() == p;
+        list.push_back(b);
+    }
+    if (list.empty()) {
+        BackendOutput b;
+        b.id = 0x7FFFFFFF;
+        b.width = kFallbackWidth;
+        b.height = kFallbackHeight;
+        b.primary = true;
+        list.push_back(b);
+    }
+    return list;
+}
+
+FrameWindow* Wayland::findWindow(int id) {
+    for (auto& w : windows_)
+        if (w->id == id) return w.get();
+    return nullptr;
+}
+
+const FrameWindow* Wayland::shownOn(const Output& o) const {
+    // Its own window, else the one on the primary output, else any.
+    const FrameWindow* mirror = nullptr;
+    const Output* p = primary();
+    for (const auto& w : windows_) {
+        if (!w->shown || !w->fullscreen) continue;
+        if (w->output == o.id) return w.get();
+        if ((p && w->output == p->id) || !mirror) mirror = w.get();
+    }
+    return mirror;
+}
+
+bool Wayland::anyCoverShown() const {
+    for (const auto& w : windows_)
+        if (w->shown && w->fullscreen) return true;
+    return false;
 }
 
 bool Wayland::open(std::string* error) {
@@ -545,7 +622,8 @@ bool Wayland::open(std::string* error) {
         }
     }
     xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    chooseScene();
+    // The outputs as they were at start are no change.
+    events_.clear();
     return true;
 }
 
@@ -598,23 +676,40 @@ void Wayland::lockState(bool locked) {
 }
 
 int Wayland::createWindow(const BackendWindowSpec& spec) {
-    if (spec.fullscreen || spec.topmost) return kCoverId;
-    return nextWindow_++;
+    auto w = std::make_unique<FrameWindow>();
+    w->id = nextWindow_++;
+    w->fullscreen = spec.fullscreen || spec.topmost;
+    const Output* p = primary();
+    w->output = spec.output ? spec.output : (p ? p->id : 0);
+    windows_.push_back(std::move(w));
+    return windows_.back()->id;
 }
 
 void Wayland::showWindow(int window, bool show) {
-    if (window != kCoverId || show == coverShown_) return;
-    coverShown_ = show;
+    FrameWindow* w = findWindow(window);
+    if (!w || w->shown == show) return;
+    w->shown = show;
+    if (!w->fullscreen) return;
+    const bool covering = anyCoverShown();
     for (auto& o : outputs_) {
-        if (show && o->done && wanted(*o)) makeCover(*o);
-        if (!show) dropCover(*o);
+        if (covering && o->done && wanted(*o)) {
+            makeCover(*o);
+            o->cover->dirty = true;
+            draw(*o->cover);
+        }
+        if (!covering) dropCover(*o);
     }
     wl_display_flush(display_);
 }
 
 void Wayland::destroyWindow(int window) {
-    if (window != kCoverId) return;
+    FrameWindow* w = findWindow(window);
+    if (!w) return;
     showWindow(window, false);
+    std::erase_if(windows_, [window](const auto& x) { return x->id == window; });
+    if (anyCoverShown()) return;
+    for (const auto& x : windows_)
+        if (x->fullscreen) return;
     // The saver has ended: the session is the user's again.
     unlock();
     if (inhibitor_) {
@@ -729,15 +824,17 @@ void Wayland::draw(Cover& c) {
         c.dirty = true;
         return;
     }
-    const int shownW = std::min(w, frameWidth_), shownH = std::min(h, frameHeight_);
+    const FrameWindow* win = shownOn(*c.output);
+    const int frameWidth = win ? win->width : 0;
+    const int shownW = std::min(w, frameWidth), shownH = std::min(h, win ? win->height : 0);
     auto* out = reinterpret_cast<std::uint8_t*>(b->pixels());
     for (int y = 0; y < h; ++y) {
         std::uint32_t* row =
             reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * b->pitch());
         int from = 0;
         if (y < shownH && shownW > 0) {
-            ExpandIndexed(frame_.data() + static_cast<std::ptrdiff_t>(y) * frameWidth_, frameWidth_,
-                          shownW, 1, table_, row, b->pitch());
+            ExpandIndexed(win->frame.data() + static_cast<std::ptrdiff_t>(y) * frameWidth,
+                          frameWidth, shownW, 1, win->table, row, b->pitch());
             from = shownW;
         }
         std::fill(row + from, row + w, 0u);
@@ -752,27 +849,24 @@ void Wayland::draw(Cover& c) {
     c.dirty = false;
 }
 
-void Wayland::drawAll() {
+void Wayland::present(int window, const std::uint8_t* pixels, int width, int height, int pitch,
+                      const std::uint32_t* colours) {
+    FrameWindow* win = findWindow(window);
+    if (!win || !win->fullscreen || width < 1 || height < 1) return;
+    win->frame.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(win->frame.data() + static_cast<std::ptrdiff_t>(y) * width,
+                    pixels + static_cast<std::ptrdiff_t>(y) * pitch,
+                    static_cast<std::size_t>(width));
+    win->width = width;
+    win->height = height;
+    for (int i = 0; i < 256; ++i)
+        win->table[i].bits = colours[i] & 0x00FFFFFFu;
     for (auto& o : outputs_)
-        if (o->cover) {
+        if (o->cover && shownOn(*o) == win) {
             o->cover->dirty = true;
             draw(*o->cover);
         }
-}
-
-void Wayland::present(int window, const std::uint8_t* pixels, int width, int height, int pitch,
-                      const std::uint32_t* colours) {
-    if (window != kCoverId || width < 1 || height < 1) return;
-    frame_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(frame_.data() + static_cast<std::ptrdiff_t>(y) * width,
-                    pixels + static_cast<std::ptrdiff_t>(y) * pitch,
-                    static_cast<std::size_t>(width));
-    frameWidth_ = width;
-    frameHeight_ = height;
-    for (int i = 0; i < 256; ++i)
-        table_[i].bits = colours[i] & 0x00FFFFFFu;
-    drawAll();
     wl_display_flush(display_);
 }
 
@@ -863,9 +957,10 @@ void Wayland::pointerMotion(wl_fixed_t x, wl_fixed_t y) {
     if (!o) return;
     pointerX_ = (o->x + wl_fixed_to_int(x)) * o->scale;
     pointerY_ = (o->y + wl_fixed_to_int(y)) * o->scale;
+    const FrameWindow* w = shownOn(*o);
     BackendEvent e;
     e.type = BackendEvent::Type::MouseMove;
-    e.window = kCoverId;
+    e.window = w ? w->id : 0;
     e.x = pointerX_;
     e.y = pointerY_;
     push(e);
@@ -874,7 +969,9 @@ void Wayland::pointerMotion(wl_fixed_t x, wl_fixed_t y) {
 void Wayland::pointerButton(std::uint32_t button, bool down) {
     BackendEvent e;
     e.type = down ? BackendEvent::Type::ButtonDown : BackendEvent::Type::ButtonUp;
-    e.window = kCoverId;
+    const Output* o = outputOf(pointerSurface_);
+    const FrameWindow* w = o ? shownOn(*o) : nullptr;
+    e.window = w ? w->id : 0;
     // BTN_LEFT, BTN_RIGHT, BTN_MIDDLE are 0x110, 0x111, 0x112.
     e.button = button >= 0x110 && button <= 0x112 ? static_cast<int>(button - 0x110) : 0;
     e.x = pointerX_;
@@ -955,7 +1052,6 @@ void Wayland::waitEvent(std::uint32_t untilTick, bool waitForever) {
 bool Wayland::takeRestart() {
     if (!ending_ || !restart_ || g_quitSignal || lost_) return false;
     ending_ = restart_ = quitSent_ = false;
-    chooseScene();
     return true;
 }
 

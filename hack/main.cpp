@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
         if (wl) {
             platform::WaylandBackend* host = wl.get();
             platform::InstallBackend(std::move(wl));
-            INT16 code = RunHackSaver(kInstance, [host] { return host->takeRestart(); });
+            INT16 code =
+                RunHackSaver(kInstance, options.overrides, [host] { return host->takeRestart(); });
             return host->lost() ? 1 : code;
         }
         // A compositor without layer surfaces still has its X server, when

@@ -860,8 +860,7 @@ void Wayland::present(int window, const std::uint8_t* pixels, int width, int hei
                     static_cast<std::size_t>(width));
     win->width = width;
     win->height = height;
-    for (int i = 0; i < 256; ++i)
-        win->table[i].bits = colours[i] & 0x00FFFFFFu;
+    FillPixelTable(win->table, colours);
     for (auto& o : outputs_)
         if (o->cover && shownOn(*o) == win) {
             o->cover->dirty = true;

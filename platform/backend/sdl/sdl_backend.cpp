@@ -695,6 +695,10 @@ std::unique_ptr<Backend> MakeSdlBackend(std::string* error) {
     // reach the event wait as a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     PreparePresentHints();
+    // SDL prefers a DirectColor visual where the screen has one, and fills
+    // its colour map for 8 bits a channel only: on a 30-bit screen every
+    // window would stay black. A TrueColor visual needs no map.
+    setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 0);
     // SDL falls back to an invisible off-screen driver when no desktop
     // answers: name the driver of the desktop that the environment points
     // at, unless the user chose one. Its Wayland driver is never taken: it
@@ -723,6 +727,7 @@ std::unique_ptr<Backend> MakeSdlBackend(std::string* error) {
     if (display && *display) {
         MakeXErrorsNonFatal();
         MakeXConnectionLossFatal();
+        if (!ChooseWindowVisual(error)) return nullptr;
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (error) *error = "cannot open the display" + where + ": " + OneLine(SDL_GetError());

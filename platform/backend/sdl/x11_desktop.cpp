@@ -9,8 +9,11 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <unistd.h>
 
@@ -176,6 +179,63 @@ void MakeOverrideRedirect(SDL_Window* window) {
     XChangeWindowAttributes(info.info.x11.display, info.info.x11.window, CWOverrideRedirect,
                             &attributes);
     XFlush(info.info.x11.display);
+}
+
+namespace {
+
+// Channels of 8 bits, which the video library's window surfaces take as
+// they are.
+bool EightBitVisual(const XVisualInfo& v) {
+    return v.c_class == TrueColor && v.red_mask == 0xFF0000 && v.green_mask == 0xFF00 &&
+           v.blue_mask == 0xFF && (v.depth == 24 || v.depth == 32);
+}
+
+// The 5-6-5 of a 16-bit screen, the last resort.
+bool SixteenBitVisual(const XVisualInfo& v) {
+    return v.c_class == TrueColor && v.depth == 16 && v.red_mask == 0xF800 &&
+           v.green_mask == 0x7E0 && v.blue_mask == 0x1F;
+}
+
+} // namespace
+
+bool ChooseWindowVisual(std::string* error) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return true;
+    const int screen = DefaultScreen(d);
+    const VisualID defaultId = XVisualIDFromVisual(DefaultVisual(d, screen));
+    const int defaultDepth = DefaultDepth(d, screen);
+    XVisualInfo want{};
+    want.screen = screen;
+    int n = 0;
+    XVisualInfo* all = XGetVisualInfo(d, VisualScreenMask, &want, &n);
+    // The default visual when its channels are of 8 bits; else one of 24
+    // bits, else of 32, which the server shows opaque on a screen of another
+    // depth (30 or 16); else a 16-bit default as it is.
+    const XVisualInfo* found = nullptr;
+    for (int pass = 0; pass < 4 && !found; ++pass)
+        for (int i = 0; i < n && !found; ++i) {
+            const XVisualInfo& v = all[i];
+            const bool fits = pass == 0   ? v.visualid == defaultId && EightBitVisual(v)
+                              : pass == 1 ? v.depth == 24 && EightBitVisual(v)
+                              : pass == 2 ? v.depth == 32 && EightBitVisual(v)
+                                          : v.visualid == defaultId && SixteenBitVisual(v);
+            if (fits) found = &v;
+        }
+    const VisualID chosen = found ? found->visualid : 0;
+    if (all) XFree(all);
+    XCloseDisplay(d);
+    if (!chosen) {
+        if (error)
+            *error = "the screen (depth " + std::to_string(defaultDepth) +
+                     ") has no true-colour visual of 8-bit channels or of 16 bits";
+        return false;
+    }
+    if (chosen != defaultId) {
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(chosen));
+        SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id);
+    }
+    return true;
 }
 
 int ConnectionNumberOf(Display* display) {

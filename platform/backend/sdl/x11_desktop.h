@@ -76,6 +76,13 @@ NativeState NativeWindowState(SDL_Window* window);
 // The X window that an X event passed on by SDL says was unmapped or
 // destroyed, else 0.
 unsigned long NativeTakenAway(const SDL_SysWMmsg* msg);
+// Before the video library starts: when the X screen's default visual has
+// no 8-bit channels the library can draw into (a 30-bit screen), names a
+// TrueColor visual that has them for its windows. False, with the reason in
+// *error, when the screen has none; true when nothing needed choosing or
+// the display cannot be opened here (the library then says why).
+bool ChooseWindowVisual(std::string* error);
+
 // The descriptor of an X connection, to wait on.
 int ConnectionNumberOf(_XDisplay* display);
 // The X window of an SDL window, 0 when not on X11.

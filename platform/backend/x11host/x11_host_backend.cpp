@@ -15,6 +15,7 @@
 
 #include "platform/backend/expand_indexed.h"
 #include "platform/backend/x11host/scene_scale.h"
+#include "platform/backend/x11host/true_colour.h"
 #include "platform/backend/x11host/x11_host_image.h"
 
 #include <X11/Xatom.h>
@@ -189,6 +190,8 @@ class Host final : public X11HostBackend {
     bool resizePending_ = false;
     std::uint32_t resizeAt_ = 0;
     std::vector<std::uint32_t> rowBuffer_;
+    std::vector<std::uint32_t> shrunk_;
+    TrueColour colour_{0xFF0000, 0xFF00, 0xFF, 24};
     BoxShrinker shrinker_;
 };
 
@@ -232,9 +235,12 @@ bool Host::open(std::string* error) {
         return false;
     }
     Visual* v = attrs.visual;
-    if (v->c_class != TrueColor || v->red_mask != 0xFF0000 || v->green_mask != 0xFF00 ||
-        v->blue_mask != 0xFF || (attrs.depth != 24 && attrs.depth != 32)) {
-        *error = "the window " + Hex(window_) + " is not 24-bit true colour (depth " +
+    // True colour of 16 to 32 bits, in whatever layout of its channels
+    // (8 bits at 24 and 32, 10 at 30, 5-6-5 at 16); a colour map is not
+    // ours to change.
+    colour_ = TrueColour(v->red_mask, v->green_mask, v->blue_mask, attrs.depth);
+    if (v->c_class != TrueColor || !colour_.usable() || attrs.depth < 15 || attrs.depth > 32) {
+        *error = "the window " + Hex(window_) + " is not true colour of 16 to 32 bits (depth " +
                  std::to_string(attrs.depth) + ")";
         return false;
     }
@@ -271,26 +277,46 @@ void Host::present(int window, const std::uint8_t* pixels, int width, int height
     const int outW = std::min(width / k, windowWidth_);
     const int outH = std::min(height / k, windowHeight_);
     if (outW < 1 || outH < 1 || !image_->reserve(outW, outH)) return;
-    // A 32-bit window may be shown through a compositor that reads alpha.
-    const std::uint32_t alpha = depth_ == 32 ? 0xFF000000u : 0;
+    // Colours in the window's own layout (alpha set opaque on a 32-bit
+    // window, which a compositor may read).
     Pixel32 table[256];
-    FillPixelTable(table, colours, k == 1 ? alpha : 0);
-    if (k == 1) {
+    FillPixelTable(table, colours, [this](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        return colour_.pack(std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b);
+    });
+    const bool wide = image_->bytesPerPixel() == 4;
+    if (k == 1 && wide) {
         ExpandIndexed(pixels, pitch, outW, outH, table, image_->row(0), image_->pitch());
+    } else if (k == 1) {
+        rowBuffer_.resize(static_cast<std::size_t>(outW));
+        for (int y = 0; y < outH; ++y) {
+            ExpandIndexed(pixels + static_cast<std::ptrdiff_t>(y) * pitch, pitch, outW, 1, table,
+                          rowBuffer_.data(), outW * 4);
+            auto* out = reinterpret_cast<std::uint16_t*>(image_->row(y));
+            for (int x = 0; x < outW; ++x)
+                out[x] = static_cast<std::uint16_t>(rowBuffer_[x]);
+        }
     } else {
+        // Averaged as 0x00RRGGBB, then put in the window's layout.
+        Pixel32 plain[256];
+        FillPixelTable(plain, colours);
         rowBuffer_.resize(static_cast<std::size_t>(outW) * k);
+        shrunk_.resize(static_cast<std::size_t>(outW));
         shrinker_.start(outW, k);
         for (int y = 0; y < outH; ++y) {
             for (int r = 0; r < k; ++r) {
                 ExpandIndexed(pixels + static_cast<std::ptrdiff_t>(y * k + r) * pitch, pitch,
-                              outW * k, 1, table, rowBuffer_.data(), outW * k * 4);
+                              outW * k, 1, plain, rowBuffer_.data(), outW * k * 4);
                 shrinker_.add(rowBuffer_.data());
             }
-            std::uint32_t* out = image_->row(y);
-            shrinker_.take(out);
-            if (alpha)
-                for (int x = 0; x < outW; ++x)
-                    out[x] |= alpha;
+            shrinker_.take(shrunk_.data());
+            std::uint8_t* out = image_->row(y);
+            for (int x = 0; x < outW; ++x) {
+                const std::uint32_t p = colour_.pack(shrunk_[x]);
+                if (wide)
+                    reinterpret_cast<std::uint32_t*>(out)[x] = p;
+                else
+                    reinterpret_cast<std::uint16_t*>(out)[x] = static_cast<std::uint16_t>(p);
+            }
         }
     }
     image_->put(window_, gc_, outW, outH);

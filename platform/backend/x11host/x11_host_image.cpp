@@ -46,7 +46,7 @@ bool HostImage::makeShared(int width, int height) {
         XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
                         &segment_, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!image_) return false;
-    bool ok = image_->bits_per_pixel == 32;
+    bool ok = image_->bits_per_pixel == 32 || image_->bits_per_pixel == 16;
     std::size_t bytes = static_cast<std::size_t>(image_->bytes_per_line) * height;
     segment_.shmid = ok ? shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600) : -1;
     ok = segment_.shmid >= 0;
@@ -78,7 +78,7 @@ bool HostImage::makePlain(int width, int height) {
     image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
                           static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
     if (!image_) return false;
-    if (image_->bits_per_pixel != 32) {
+    if (image_->bits_per_pixel != 32 && image_->bits_per_pixel != 16) {
         XDestroyImage(image_);
         image_ = nullptr;
         return false;
@@ -104,9 +104,9 @@ bool HostImage::reserve(int width, int height) {
     return true;
 }
 
-std::uint32_t* HostImage::row(int y) {
-    return reinterpret_cast<std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(y) *
-                                                               image_->bytes_per_line);
+std::uint8_t* HostImage::row(int y) {
+    return reinterpret_cast<std::uint8_t*>(image_->data) +
+           static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line;
 }
 
 void HostImage::put(Drawable window, GC gc, int width, int height) {

@@ -1,5 +1,5 @@
 // The picture the X11 host backend puts into its window: an XImage of
-// 32-bit pixels, in shared memory (MIT-SHM) where the server can attach it,
+// 32-bit or 16-bit pixels, in shared memory (MIT-SHM) where the server can attach it,
 // else sent over the connection.
 #pragma once
 
@@ -19,7 +19,9 @@ class HostImage {
 
     // Makes room for width x height pixels; false when no image can be made.
     bool reserve(int width, int height);
-    std::uint32_t* row(int y);
+    std::uint8_t* row(int y);
+    // 4 or 2, once reserve has made an image.
+    int bytesPerPixel() const { return image_ ? image_->bits_per_pixel / 8 : 0; }
     int pitch() const { return image_ ? image_->bytes_per_line : 0; }
     // Puts the top-left width x height pixels at the window's origin and
     // waits until the server has taken them, so the next frame may be

@@ -97,6 +97,27 @@ class HackTest(unittest.TestCase):
                 self.assert_ends(hack, PROMPTLY, 0, "SIGTERM")
                 w.destroy()
 
+    def test_a_window_past_the_scene_s_bounds_is_drawn_enlarged(self):
+        # 30000 x 30000 with its middle on the screen's: the scene is drawn
+        # at an eighth of that and shown 8 x 8 each, so the screen's part of
+        # the window shows squares of 8 x 8 pixels of one colour.
+        x0, y0 = WIDTH // 2 - 15000, HEIGHT // 2 - 15000
+        w = self.window(x0, y0, 30000, 30000)
+        hack = self.run_hack("-window-id", hex(w.id), *BOLD)
+        self.assert_draws(hack, (0, 0, WIDTH, HEIGHT))
+        image = self.x.screenshot()
+        # The squares start at the window's origin, a multiple of 8 away.
+        for by in range((y0 % 8), HEIGHT - 8, 8):
+            for bx in range((x0 % 8), WIDTH - 8, 8):
+                first = image.rgb(bx, by)
+                if first == BLACK:
+                    continue
+                block = image.colour_counts((bx, by, 8, 8))
+                self.assertEqual(set(block), {first},
+                                 "the 8 x 8 square at %d,%d is not one colour" % (bx, by))
+        hack.terminate()
+        self.assert_ends(hack, PROMPTLY, 0, "SIGTERM")
+
     def test_follows_a_resize_of_its_window(self):
         w = self.window(40, 40, 300, 200)
         hack = self.run_hack("-window-id", hex(w.id), *BOLD)

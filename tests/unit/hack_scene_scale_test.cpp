@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -24,6 +25,38 @@ TEST(SceneFactor, SmallWindowsGetTheScreensScene) {
     for (const Case& c : cases)
         EXPECT_EQ(platform::SceneFactor(c.w, c.h, c.screenW, c.screenH), c.factor)
             << c.w << "x" << c.h << " on " << c.screenW << "x" << c.screenH;
+}
+
+// However large the host makes its window, the scene stays within its
+// bounds: a window past them gets a scene 1 / e of its size, each pixel
+// shown e times across and down, e as small as the bounds allow.
+TEST(SceneSize, AWindowPastTheBoundsGetsASmallerSceneShownLarger) {
+    struct Case {
+        int w, h, screenW, screenH;
+        platform::SceneSize size; // width, height, factor, enlargement
+    };
+    const Case cases[] = {
+        {1920, 1080, 1920, 1080, {1920, 1080, 1, 1}},
+        {300, 200, 1920, 1080, {1500, 1000, 5, 1}},   // a preview, as before
+        {4096, 4096, 4096, 4096, {4096, 4096, 1, 1}}, // exactly the most pixels
+        {4097, 4096, 4097, 4096, {2049, 2048, 1, 2}},
+        {30000, 30000, 800, 600, {3750, 3750, 1, 8}},  // the reported window: 8 x 8 each
+        {32767, 1, 800, 600, {32767, 1, 1, 1}},        // long and thin fits as it is
+        {32767, 32767, 800, 600, {4096, 4096, 1, 8}},  // the largest X window
+        {100, 100, 30000, 30000, {4000, 4000, 40, 1}}, // a huge screen's preview shrinks less
+        {0, 0, 800, 600, {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        platform::SceneSize s = platform::ChooseSceneSize(c.w, c.h, c.screenW, c.screenH);
+        EXPECT_EQ(s.width, c.size.width) << c.w << "x" << c.h;
+        EXPECT_EQ(s.height, c.size.height) << c.w << "x" << c.h;
+        EXPECT_EQ(s.factor, c.size.factor) << c.w << "x" << c.h;
+        EXPECT_EQ(s.enlargement, c.size.enlargement) << c.w << "x" << c.h;
+        EXPECT_LE(static_cast<long long>(s.width) * s.height, platform::kMaxScenePixels);
+        // Shown enlarged, the scene covers the whole window.
+        EXPECT_GE(s.width * s.enlargement, std::max(c.w, 1));
+        EXPECT_GE(s.height * s.enlargement, std::max(c.h, 1));
+    }
 }
 
 TEST(BoxShrinker, EachPixelIsTheRoundedMeanOfItsBlockPerChannel) {

@@ -10,6 +10,30 @@ int SceneFactor(int windowWidth, int windowHeight, int screenWidth, int screenHe
     return k >= 2 ? k : 1;
 }
 
+SceneSize ChooseSceneSize(int windowWidth, int windowHeight, int screenWidth, int screenHeight) {
+    SceneSize s;
+    const long long w = std::max(windowWidth, 1), h = std::max(windowHeight, 1);
+    auto fits = [](long long sw, long long sh) {
+        return sw <= kMaxSceneSide && sh <= kMaxSceneSide && sw * sh <= kMaxScenePixels;
+    };
+    // A preview's scene is about the screen's size; a huge screen gets a
+    // smaller miniature rather than a scene past the bounds.
+    for (int k = SceneFactor(windowWidth, windowHeight, screenWidth, screenHeight); k > 1; --k)
+        if (fits(w * k, h * k)) {
+            s.factor = k;
+            s.width = static_cast<int>(w * k);
+            s.height = static_cast<int>(h * k);
+            return s;
+        }
+    int e = 1;
+    while (!fits((w + e - 1) / e, (h + e - 1) / e))
+        ++e;
+    s.enlargement = e;
+    s.width = static_cast<int>((w + e - 1) / e);
+    s.height = static_cast<int>((h + e - 1) / e);
+    return s;
+}
+
 void BoxShrinker::start(int width, int k) {
     width_ = std::max(width, 0);
     k_ = std::max(k, 1);

@@ -14,6 +14,24 @@ namespace platform {
 // least twice; else 1, the scene at the window's own size.
 int SceneFactor(int windowWidth, int windowHeight, int screenWidth, int screenHeight);
 
+// The most pixels a scene may have (4096 x 4096, a 5K screen fits): the
+// scene's surface takes a byte for each and the window's picture four, so
+// however large a host makes its window, what we take stays bounded.
+constexpr long long kMaxScenePixels = 4096LL * 4096LL;
+// The most a scene may be across or down: its coordinates are 16-bit.
+constexpr int kMaxSceneSide = 32767;
+
+// The scene for a window: drawn at factor times the window's size and shrunk
+// (a preview pane), at its size (factor and enlargement 1), or, for a window
+// larger than the bounds, at 1 / enlargement of its size and shown with each
+// of its pixels as a square of enlargement x enlargement.
+struct SceneSize {
+    int width = 1, height = 1;
+    int factor = 1;
+    int enlargement = 1;
+};
+SceneSize ChooseSceneSize(int windowWidth, int windowHeight, int screenWidth, int screenHeight);
+
 // Shrinks k x k blocks of 0x00RRGGBB pixels to one, each channel the rounded
 // mean of its block, one source row at a time so that no whole expanded
 // frame is ever held.

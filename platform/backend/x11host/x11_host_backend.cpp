@@ -22,6 +22,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -37,6 +38,8 @@ namespace {
 // A size the window holds this long is the one the scene restarts at, so a
 // window dragged to a new size starts the scene once, not at every step.
 constexpr std::uint32_t kResizeSettleMs = 150;
+// The most one band of an enlarged picture takes.
+constexpr long kBandBytes = 4L * 1024 * 1024;
 // After SIGTERM or SIGINT the process ends within this time even when the
 // display has stopped answering.
 constexpr unsigned kSignalGraceSeconds = 1;
@@ -167,6 +170,9 @@ class Host final : public X11HostBackend {
 
   private:
     void chooseScene();
+    void findPlace();
+    void presentEnlarged(const std::uint8_t* pixels, int width, int height, int pitch,
+                         const std::uint32_t* colours);
     bool endWith(BackendEvent* event, bool restart);
     void loseWindow(const char* how);
     bool handle(const XEvent& xe, BackendEvent* event);
@@ -181,7 +187,9 @@ class Host final : public X11HostBackend {
     std::unique_ptr<HostImage> image_;
     int windowWidth_ = 1, windowHeight_ = 1;
     int screenW_ = 1, screenH_ = 1;
+    int windowX_ = 0, windowY_ = 0; // the window's origin on its screen
     int factor_ = 1;
+    int enlargement_ = 1;
     int sceneWidth_ = 1, sceneHeight_ = 1;
     bool attached_ = false;
     bool ending_ = false;  // a Quit has been delivered for this run
@@ -249,6 +257,7 @@ bool Host::open(std::string* error) {
     windowHeight_ = std::max(attrs.height, 1);
     screenW_ = WidthOfScreen(attrs.screen);
     screenH_ = HeightOfScreen(attrs.screen);
+    findPlace();
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     XSetGraphicsExposures(display_, gc_, False);
     image_ = std::make_unique<HostImage>(display_, v, depth_);
@@ -265,14 +274,73 @@ bool Host::open(std::string* error) {
 }
 
 void Host::chooseScene() {
-    factor_ = SceneFactor(windowWidth_, windowHeight_, screenW_, screenH_);
-    sceneWidth_ = std::min(windowWidth_ * factor_, 32767);
-    sceneHeight_ = std::min(windowHeight_ * factor_, 32767);
+    const SceneSize size = ChooseSceneSize(windowWidth_, windowHeight_, screenW_, screenH_);
+    factor_ = size.factor;
+    enlargement_ = size.enlargement;
+    sceneWidth_ = size.width;
+    sceneHeight_ = size.height;
+}
+
+// Where the window lies on its screen; only that part of a window past
+// the scene's bounds is ever shown.
+void Host::findPlace() {
+    Window child = 0;
+    if (!XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &windowX_,
+                               &windowY_, &child))
+        windowX_ = windowY_ = 0;
+}
+
+// A window past the scene's bounds: each scene pixel becomes a square of
+// e x e. Only the part of the window on the screen is drawn, in bands of
+// rows, so that neither the time nor the memory grows with the window.
+void Host::presentEnlarged(const std::uint8_t* pixels, int width, int height, int pitch,
+                           const std::uint32_t* colours) {
+    const int e = enlargement_;
+    const int left = std::max(0, -windowX_), top = std::max(0, -windowY_);
+    const int right = std::min({width * e, windowWidth_, screenW_ - windowX_});
+    const int bottom = std::min({height * e, windowHeight_, screenH_ - windowY_});
+    const int outW = right - left;
+    if (outW < 1 || bottom - top < 1) return;
+    const int band =
+        std::clamp(static_cast<int>(kBandBytes / (static_cast<long>(outW) * 4)), 1, bottom - top);
+    if (!image_->reserve(outW, band)) return;
+    // Colours in the window's own layout, as for a picture of its size.
+    Pixel32 table[256];
+    FillPixelTable(table, colours, [this](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        return colour_.pack(std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b);
+    });
+    const int bytes = image_->bytesPerPixel();
+    rowBuffer_.resize(static_cast<std::size_t>(width));
+    for (int first = top; first < bottom; first += band) {
+        const int rows = std::min(band, bottom - first);
+        for (int r = 0; r < rows; ++r) {
+            std::uint8_t* out = image_->row(r);
+            const int y = first + r;
+            if (r > 0 && y % e != 0) {
+                std::memcpy(out, image_->row(r - 1), static_cast<std::size_t>(outW) * bytes);
+                continue;
+            }
+            ExpandIndexed(pixels + static_cast<std::ptrdiff_t>(y / e) * pitch, pitch, width, 1,
+                          table, rowBuffer_.data(), width * 4);
+            for (int x = 0; x < outW; ++x) {
+                const std::uint32_t p = rowBuffer_[static_cast<std::size_t>((left + x) / e)];
+                if (bytes == 4)
+                    reinterpret_cast<std::uint32_t*>(out)[x] = p;
+                else
+                    reinterpret_cast<std::uint16_t*>(out)[x] = static_cast<std::uint16_t>(p);
+            }
+        }
+        image_->put(window_, gc_, outW, rows, left, first);
+    }
 }
 
 void Host::present(int window, const std::uint8_t* pixels, int width, int height, int pitch,
                    const std::uint32_t* colours) {
     if (window != kTargetId || !attached_ || lost_ || g_targetGone) return;
+    if (enlargement_ > 1) {
+        presentEnlarged(pixels, width, height, pitch, colours);
+        return;
+    }
     const int k = factor_;
     const int outW = std::min(width / k, windowWidth_);
     const int outH = std::min(height / k, windowHeight_);
@@ -340,6 +408,7 @@ bool Host::handle(const XEvent& xe, BackendEvent* event) {
     switch (xe.type) {
     case ConfigureNotify:
         if (xe.xconfigure.window != window_) return false;
+        findPlace();
         if (xe.xconfigure.width != windowWidth_ || xe.xconfigure.height != windowHeight_) {
             windowWidth_ = std::max(xe.xconfigure.width, 1);
             windowHeight_ = std::max(xe.xconfigure.height, 1);
@@ -385,9 +454,10 @@ bool Host::pollEvent(BackendEvent* event) {
     if (resizePending_ && MonotonicMs() - resizeAt_ >= kResizeSettleMs) {
         resizePending_ = false;
         int oldW = sceneWidth_, oldH = sceneHeight_;
-        int oldFactor = factor_;
+        int oldFactor = factor_, oldEnlargement = enlargement_;
         chooseScene();
-        if (sceneWidth_ != oldW || sceneHeight_ != oldH || factor_ != oldFactor)
+        if (sceneWidth_ != oldW || sceneHeight_ != oldH || factor_ != oldFactor ||
+            enlargement_ != oldEnlargement)
             return endWith(event, true);
     }
     return false;

@@ -109,14 +109,14 @@ std::uint8_t* HostImage::row(int y) {
            static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line;
 }
 
-void HostImage::put(Drawable window, GC gc, int width, int height) {
+void HostImage::put(Drawable window, GC gc, int width, int height, int x, int y) {
     if (!image_) return;
     if (shm_) {
-        XShmPutImage(display_, window, gc, image_, 0, 0, 0, 0, static_cast<unsigned>(width),
+        XShmPutImage(display_, window, gc, image_, 0, 0, x, y, static_cast<unsigned>(width),
                      static_cast<unsigned>(height), False);
         XSync(display_, False);
     } else {
-        XPutImage(display_, window, gc, image_, 0, 0, 0, 0, static_cast<unsigned>(width),
+        XPutImage(display_, window, gc, image_, 0, 0, x, y, static_cast<unsigned>(width),
                   static_cast<unsigned>(height));
         XFlush(display_);
     }

@@ -23,10 +23,10 @@ class HostImage {
     // 4 or 2, once reserve has made an image.
     int bytesPerPixel() const { return image_ ? image_->bits_per_pixel / 8 : 0; }
     int pitch() const { return image_ ? image_->bytes_per_line : 0; }
-    // Puts the top-left width x height pixels at the window's origin and
-    // waits until the server has taken them, so the next frame may be
-    // written at once.
-    void put(Drawable window, GC gc, int width, int height);
+    // Puts the top-left width x height pixels at x, y of the window (its
+    // origin unless given) and waits until the server has taken them, so
+    // the next frame (or band) may be written at once.
+    void put(Drawable window, GC gc, int width, int height, int x = 0, int y = 0);
     bool shared() const { return shm_; }
 
   private:

@@ -8,7 +8,7 @@ INT16 RunHackSaver(HINSTANCE instance, const SaverSettingsOverrideRecord& overri
     for (;;) {
         // No previous instance: a host runs as many savers as it has windows,
         // and the instance lock belongs to `dud /s` alone.
-        INT16 code = SaverEntry(instance, 0, "/s", SW_SHOWNORMAL, overrides);
+        INT16 code = SaverEntry(instance, 0, "/s", SW_SHOWNORMAL, overrides, true);
         if (!runAgain || !runAgain()) return code;
         // The next window starts as the first did: its class registered
         // anew (its pointer reference and drawing state are its own).

@@ -65,7 +65,7 @@ INT16 RunSetupDialog(HINSTANCE instance, BOOL owned) {
 }
 
 INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandLine,
-                 INT16 showState, const SaverSettingsOverrideRecord& overrides) {
+                 INT16 showState, const SaverSettingsOverrideRecord& overrides, bool hostLocks) {
     (void)showState;
     FrameRun run(instance);
     RegisterResources(ProgramResources());
@@ -84,15 +84,21 @@ INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandL
         // A saver that cannot tell whether it must ask for a password does
         // not start: ending on the first key would unlock a screen whose
         // user asked for protection.
+        // Under a host that locks the screen itself the defaults do, with a
+        // line that says so.
+        bool refused = false;
         if (!LatchSaverProtection()) {
             char path[600], reason[200];
             GetProfileFailure(path, sizeof path, reason, sizeof reason);
-            std::fprintf(stderr,
-                         "dud: cannot read the settings from %s: %s; the saver does not start, as "
-                         "it cannot tell whether a password is asked for\n",
-                         path, reason);
-            exitCode = SETTINGS_UNREADABLE_EXIT_CODE;
-        } else if (CreateSaverWindow(instance, previousInstance, overrides)) {
+            refused = !hostLocks;
+            std::fprintf(stderr, "%s: cannot read the settings from %s: %s; %s\n",
+                         hostLocks ? "dud-hack" : "dud", path, reason,
+                         hostLocks ? "the defaults are used"
+                                   : "the saver does not start, as it cannot tell whether a "
+                                     "password is asked for");
+            if (refused) exitCode = SETTINGS_UNREADABLE_EXIT_CODE;
+        }
+        if (!refused && CreateSaverWindow(instance, previousInstance, overrides)) {
             MSG msg{};
             while (GetMessage(&msg, 0, 0, 0) > 0) {
                 TranslateMessage(&msg);

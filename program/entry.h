@@ -8,8 +8,13 @@
 // a saver window it makes draws with the overrides given. Answers the process exit code: 0
 // after saver mode, 1 after setup mode (0 when the setup dialog's procedure
 // instance cannot be made). The show state is not used.
+// hostLocks: the host that runs this saver locks the screen itself
+// (dud-hack), so a settings file that cannot be read costs one line and the
+// defaults; for the saver of its own, which alone knows whether a password
+// is asked for, it keeps the saver from starting.
 INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandLine,
-                 INT16 showState, const SaverSettingsOverrideRecord& overrides = {});
+                 INT16 showState, const SaverSettingsOverrideRecord& overrides = {},
+                 bool hostLocks = false);
 
 // True when the whole command-line text selects saver mode ("/s", "-s" or
 // "s", without regard to case).

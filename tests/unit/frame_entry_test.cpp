@@ -233,7 +233,7 @@ TEST_F(FrameEntryTest, PreviousInstanceEndsSaverModeAtOnceButNotSetup) {
 // A settings file that exists but cannot be read could hide a set
 // protection flag: the saver says so in one line and does not start, rather
 // than end on the first key of a screen its user asked to lock.
-TEST_F(FrameEntryTest, AnUnreadableSettingsFileKeepsTheSaverFromStarting) {
+TEST_F(FrameEntryTest, AnUnreadableSettingsFileKeepsTheSaverFromStartingUnlessAHostLocks) {
     const std::string big = "[ScreenSaver.Bez]\nPWProtected=1\n;" + std::string(17 << 20, 'x');
     for (const std::string& contents : {big, std::string("directory")}) {
         SCOPED_TRACE(contents.size());
@@ -255,6 +255,18 @@ TEST_F(FrameEntryTest, AnUnreadableSettingsFileKeepsTheSaverFromStarting) {
         EXPECT_EQ(err.rfind("dud: cannot read the settings from " + iniPath() + ": ", 0), 0u)
             << err;
     }
+    // Under a host that locks the screen itself the saver runs, with the line.
+    Fresh();
+    WatchSaverWindow();
+    BackendEvent quit;
+    quit.type = BackendEvent::Type::Quit;
+    backend_->queueAt(1400, quit);
+    testing::internal::CaptureStderr();
+    SaverEntry(kInstance, 0, "/s", SW_SHOWNORMAL, {}, true);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(seenSaver_, 0);
+    EXPECT_EQ(err, "dud-hack: cannot read the settings from " + iniPath() +
+                       ": it is a directory; the defaults are used\n");
 }
 
 TEST_F(FrameEntryTest, CommandLineIsComparedWholeWithoutRegardToCase) {

@@ -20,6 +20,9 @@ from test_password import DIALOG_FACE, normalized  # noqa: E402
 DUD = os.environ.get("DUD_BIN")
 HACK = os.environ.get("DUD_HACK")
 OUTPUTS = ["HEADLESS-1", "HEADLESS-2"]
+# Set where the compositor offers ext-session-lock-v1 (sway 1.10, in the
+# Debian 13 root that test_wayland_lock.py makes): the lock's own checks run.
+LOCKING = os.environ.get("DUD_WAYLAND_LOCKING") == "1"
 
 
 def one_line(text):
@@ -80,6 +83,18 @@ class SwayCase(unittest.TestCase):
         for n in names:
             self.sway.wait_changed(n, shots[n])
 
+    def start_saver(self):
+        saver = self.sway.run(DUD, "/s")
+        self.wait_animated(OUTPUTS)
+        return saver
+
+    def protect(self, password):
+        path = os.path.join(self.sway.windir, "control.ini")
+        with open(path, "wb") as f:
+            f.write(b"[ScreenSaver.Bez]\nPWProtected=1\n[ScreenSaver]\nPassword="
+                    + normalized(password) + b"\n")
+        os.chmod(path, 0o666)
+
     def background_back(self, names):
         return harness.wait_until(
             lambda: all(self.sway.screenshot(n).fraction(sway.BACKGROUND) > 0.99 for n in names),
@@ -88,13 +103,9 @@ class SwayCase(unittest.TestCase):
 
 @unittest.skipUnless(DUD and sway.available(), "needs DUD_BIN, sway, grim and wtype")
 class SaverTest(SwayCase):
-    """dud /s on sway 1.7: overlay layer surfaces on every output with the
-    input inhibitor, the keyboard through the seat."""
-
-    def start_saver(self):
-        saver = self.sway.run(DUD, "/s")
-        self.wait_animated(OUTPUTS)
-        return saver
+    """dud /s: on sway 1.7 overlay layer surfaces on every output with the
+    input inhibitor, on sway 1.10 a session lock with a lock surface on
+    every output; the keyboard through the seat either way."""
 
     def test_a_key_ends_the_unprotected_saver(self):
         saver = self.start_saver()
@@ -131,10 +142,7 @@ class SaverTest(SwayCase):
         self.assertTrue(harness.wait_until(self.prompt_shown, timeout=20), "no password prompt")
 
     def test_only_the_password_ends_a_protected_saver(self):
-        with open(os.path.join(self.sway.windir, "control.ini"), "wb") as f:
-            f.write(b"[ScreenSaver.Bez]\nPWProtected=1\n[ScreenSaver]\nPassword="
-                    + normalized("abc") + b"\n")
-        os.chmod(os.path.join(self.sway.windir, "control.ini"), 0o666)
+        self.protect("abc")
         saver = self.start_saver()
         self.wake()
         self.sway.type("wrong")
@@ -149,6 +157,30 @@ class SaverTest(SwayCase):
         self.sway.key("Return")
         self.assertEqual(0, saver.wait(10.0), saver.stderr())
         self.assertTrue(self.background_back(OUTPUTS))
+
+
+@unittest.skipUnless(DUD and LOCKING and sway.available(),
+                     "needs a compositor with a session lock (see test_wayland_lock.py)")
+class LockTest(SwayCase):
+    """What only a real lock does: another workspace shows nothing of the
+    desktop, and a saver that dies leaves the session locked."""
+
+    def test_another_workspace_stays_covered(self):
+        self.protect("abc")
+        saver = self.start_saver()
+        self.sway.swaymsg("workspace", "2")
+        self.wait_animated(OUTPUTS)
+        self.assertTrue(saver.alive())
+
+    def test_a_killed_saver_leaves_the_session_locked(self):
+        saver = self.start_saver()
+        saver.signal(signal.SIGKILL)
+        self.assertIsNotNone(saver.wait(10.0))
+        # The compositor keeps the outputs blank; the desktop never shows.
+        deadline = time.monotonic() + 2.0
+        while time.monotonic() < deadline:
+            for n in OUTPUTS:
+                self.assertLess(self.sway.screenshot(n).fraction(sway.BACKGROUND), 0.01, n)
 
 
 @unittest.skipUnless(HACK and sway.available(), "needs DUD_HACK, sway, grim and wtype")

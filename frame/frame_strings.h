@@ -28,7 +28,7 @@ enum FrameStringId : UINT {
     IDS_SAVER_SECTION = 1007,
     IDS_HELP_FAILED = 1008,
     IDS_HELP_FILE = 1009,
-    // Not loaded into FrameStrings: each is loaded where it is shown.
+    // Not loaded into the run's strings: each is loaded where it is shown.
     IDS_SETTINGS_NOT_SAVED = 1010,
     IDS_SETTINGS_UNREADABLE = 1011,
     IDS_SELECTION_NOT_SAVED = 1012,

@@ -1,10 +1,11 @@
 #include "hack/hack_options.h"
 
-#include "settings/saver_settings.h"
+#include "settings/settings_table.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -20,74 +21,95 @@ enum class Kind {
     Display,
     Ignored, // a host option that means nothing here
     Help,
-    Version
+    Version,
+    Settings, // where the settings' own options come (settings/settings_table.h)
 };
-
-using OverrideField = std::optional<WORD> SaverSettingsOverrideRecord::*;
 
 struct OptionSpec {
     const char* name; // without dashes
     Kind kind;
-    OverrideField field;                 // settings only
-    INT16 SaverSettingsRecord::*setting; // for the range and default in --help
-    const char* value;                   // the value's name in --help, null for none
+    const char* value; // the value's name in --help, null for none
     const char* help;
+};
+
+// An option as the command line takes it: a row of kOptions, or one made
+// from a setting's row.
+struct Option {
+    std::string name;
+    Kind kind;
+    const char* value;
+    const char* help;
+    const SettingSpec* setting; // a setting's option only
 };
 
 constexpr const char* kEffectNames[] = {"ramp", "fade", "smooth", "coarse", "random"};
 
 constexpr OptionSpec kOptions[] = {
-    {"window-id", Kind::WindowId, nullptr, nullptr, "ID",
-     "draw into the window ID (decimal, or hex after 0x)"},
-    {"root", Kind::Root, nullptr, nullptr, nullptr, "draw into the root window"},
-    {"window", Kind::Window, nullptr, nullptr, nullptr,
-     "draw into a window of its own (the default; undoes -root)"},
-    {"display", Kind::Display, nullptr, nullptr, "HOST:N", "the X display to draw on"},
+    {"window-id", Kind::WindowId, "ID", "draw into the window ID (decimal, or hex after 0x)"},
+    {"root", Kind::Root, nullptr, "draw into the root window"},
+    {"window", Kind::Window, nullptr, "draw into a window of its own (the default; undoes -root)"},
+    {"display", Kind::Display, "HOST:N", "the X display to draw on"},
     // Not -background: the hosts pass that with a colour.
-    {"wallpaper", Kind::Wallpaper, nullptr, nullptr, nullptr,
+    {"wallpaper", Kind::Wallpaper, nullptr,
      "on Wayland, draw behind the windows (an animated wallpaper)"},
-    {"beziers", Kind::Number, &SaverSettingsOverrideRecord::Beziers, &SaverSettingsRecord::Beziers,
-     "N", "curve size"},
-    {"symmetry", Kind::Number, &SaverSettingsOverrideRecord::Symetry, &SaverSettingsRecord::Symetry,
-     "N", "copies of the curve about the centre"},
-    {"trail-length", Kind::Number, &SaverSettingsOverrideRecord::TailLength,
-     &SaverSettingsRecord::TailLength, "N", "trail length (at the top, nothing is erased)"},
-    {"pen-width", Kind::Number, &SaverSettingsOverrideRecord::PenWidth,
-     &SaverSettingsRecord::PenWidth, "N", "pen width in pixels"},
-    {"palette-duration", Kind::Number, &SaverSettingsOverrideRecord::Tweak,
-     &SaverSettingsRecord::Tweak, "N", "seconds each palette is shown"},
-    {"effect", Kind::Effect, &SaverSettingsOverrideRecord::Effect, &SaverSettingsRecord::Effect,
-     "NAME", "palette effect: ramp, fade, smooth, coarse or random"},
-    {"shifted", Kind::FlagOn, &SaverSettingsOverrideRecord::Shifted, nullptr, nullptr,
-     "each colour channel moves at its own speed"},
-    {"no-shifted", Kind::FlagOff, &SaverSettingsOverrideRecord::Shifted, nullptr, nullptr,
-     "all colour channels move alike"},
+    {"settings", Kind::Settings, nullptr, nullptr},
     // What hosts and their users pass to every hack. The saver keeps its own
     // palette, speed (its timer) and visual (the window's), and shows no
     // frame rate, so these change nothing; they must not fail the run.
-    {"mono", Kind::Ignored, nullptr, nullptr, nullptr, nullptr},
-    {"install", Kind::Ignored, nullptr, nullptr, nullptr, nullptr},
-    {"noinstall", Kind::Ignored, nullptr, nullptr, nullptr, nullptr},
-    {"visual", Kind::Ignored, nullptr, nullptr, "X", nullptr},
-    {"fps", Kind::Ignored, nullptr, nullptr, nullptr, nullptr},
-    {"no-fps", Kind::Ignored, nullptr, nullptr, nullptr, nullptr},
-    {"pair", Kind::Ignored, nullptr, nullptr, nullptr, nullptr},
-    {"delay", Kind::Ignored, nullptr, nullptr, "N", nullptr},
-    {"foreground", Kind::Ignored, nullptr, nullptr, "C", nullptr},
-    {"fg", Kind::Ignored, nullptr, nullptr, "C", nullptr},
-    {"background", Kind::Ignored, nullptr, nullptr, "C", nullptr},
-    {"bg", Kind::Ignored, nullptr, nullptr, "C", nullptr},
-    {"geometry", Kind::Ignored, nullptr, nullptr, "G", nullptr},
-    {"name", Kind::Ignored, nullptr, nullptr, "N", nullptr},
-    {"xrm", Kind::Ignored, nullptr, nullptr, "R", nullptr},
-    {"synchronize", Kind::Ignored, nullptr, nullptr, nullptr, nullptr},
-    {"sync", Kind::Ignored, nullptr, nullptr, nullptr, nullptr},
-    {"help", Kind::Help, nullptr, nullptr, nullptr, "print this and exit"},
-    {"version", Kind::Version, nullptr, nullptr, nullptr, "print the version and exit"},
+    {"mono", Kind::Ignored, nullptr, nullptr},
+    {"install", Kind::Ignored, nullptr, nullptr},
+    {"noinstall", Kind::Ignored, nullptr, nullptr},
+    {"visual", Kind::Ignored, "X", nullptr},
+    {"fps", Kind::Ignored, nullptr, nullptr},
+    {"no-fps", Kind::Ignored, nullptr, nullptr},
+    {"pair", Kind::Ignored, nullptr, nullptr},
+    {"delay", Kind::Ignored, "N", nullptr},
+    {"foreground", Kind::Ignored, "C", nullptr},
+    {"fg", Kind::Ignored, "C", nullptr},
+    {"background", Kind::Ignored, "C", nullptr},
+    {"bg", Kind::Ignored, "C", nullptr},
+    {"geometry", Kind::Ignored, "G", nullptr},
+    {"name", Kind::Ignored, "N", nullptr},
+    {"xrm", Kind::Ignored, "R", nullptr},
+    {"synchronize", Kind::Ignored, nullptr, nullptr},
+    {"sync", Kind::Ignored, nullptr, nullptr},
+    {"help", Kind::Help, nullptr, "print this and exit"},
+    {"version", Kind::Version, nullptr, "print the version and exit"},
 };
 
-const OptionSpec* FindOption(const std::string& name) {
-    for (const OptionSpec& o : kOptions)
+// Every option in the order --help shows them.
+const std::vector<Option>& Options() {
+    static const std::vector<Option> options = [] {
+        std::vector<Option> all;
+        for (const OptionSpec& o : kOptions) {
+            if (o.kind != Kind::Settings) {
+                all.push_back({o.name, o.kind, o.value, o.help, nullptr});
+                continue;
+            }
+            for (const SettingSpec& s : SETTINGS) {
+                if (!s.option) continue;
+                switch (s.kind) {
+                case SettingKind::Number:
+                    all.push_back({s.option, Kind::Number, "N", s.help, &s});
+                    break;
+                case SettingKind::Effect:
+                    all.push_back({s.option, Kind::Effect, "NAME", s.help, &s});
+                    break;
+                case SettingKind::Flag:
+                    all.push_back({s.option, Kind::FlagOn, nullptr, s.help, &s});
+                    all.push_back(
+                        {std::string("no-") + s.option, Kind::FlagOff, nullptr, s.offHelp, &s});
+                    break;
+                }
+            }
+        }
+        return all;
+    }();
+    return options;
+}
+
+const Option* FindOption(const std::string& name) {
+    for (const Option& o : Options())
         if (name == o.name) return &o;
     return nullptr;
 }
@@ -113,24 +135,6 @@ bool ParseSettingNumber(const std::string& text, WORD* value) {
     }
     *value = negative ? 0 : static_cast<WORD>(v > 65535 ? 65535 : v);
     return true;
-}
-
-// A setting's range as the saver clamps it: the clamp of the smallest and of
-// the largest stored value.
-void RangeOf(INT16 SaverSettingsRecord::*setting, int* low, int* high) {
-    SaverSettingsRecord lo{}, hi{};
-    lo.*setting = 0;
-    hi.*setting = static_cast<INT16>(0xFFFF);
-    ClampSaverSettings(&lo);
-    ClampSaverSettings(&hi);
-    *low = lo.*setting;
-    *high = hi.*setting;
-}
-
-int DefaultOf(INT16 SaverSettingsRecord::*setting) {
-    SaverSettingsRecord d{kDefaultBeziers, kDefaultSymetry, kDefaultTailLength,  kDefaultPenWidth,
-                          kDefaultTweak,   kDefaultEffect,  kDefaultPWProtected, kDefaultShifted};
-    return d.*setting;
 }
 
 } // namespace
@@ -174,7 +178,7 @@ bool ParseHackOptions(int argc, const char* const* argv, HackOptions* options, s
             name.resize(eq);
         }
         if (arg == "-h") name = "help";
-        const OptionSpec* spec = FindOption(name);
+        const Option* spec = FindOption(name);
         if (!spec) {
             *error = "unknown option \"" + arg + "\" (see --help)";
             return false;
@@ -199,7 +203,7 @@ bool ParseHackOptions(int argc, const char* const* argv, HackOptions* options, s
                 *error = shown + ": \"" + *value + "\" is not a whole number";
                 return false;
             }
-            o.overrides.*(spec->field) = v;
+            o.overrides.*(spec->setting->override) = v;
             break;
         }
         case Kind::Effect: {
@@ -211,11 +215,11 @@ bool ParseHackOptions(int argc, const char* const* argv, HackOptions* options, s
                          "\" is not an effect (ramp, fade, smooth, coarse or random)";
                 return false;
             }
-            o.overrides.Effect = code;
+            o.overrides.*(spec->setting->override) = code;
             break;
         }
-        case Kind::FlagOn: o.overrides.*(spec->field) = 1; break;
-        case Kind::FlagOff: o.overrides.*(spec->field) = 0; break;
+        case Kind::FlagOn: o.overrides.*(spec->setting->override) = 1; break;
+        case Kind::FlagOff: o.overrides.*(spec->setting->override) = 0; break;
         case Kind::WindowId:
             if (!ParseWindowId(*value, &o.windowId)) {
                 *error = shown + ": \"" + *value + "\" is not a window id";
@@ -235,6 +239,7 @@ bool ParseHackOptions(int argc, const char* const* argv, HackOptions* options, s
         case Kind::Wallpaper: o.wallpaper = true; break;
         case Kind::Help: help = true; break;
         case Kind::Version: version = true; break;
+        case Kind::Settings: break;
         }
     }
     // The whole line is checked first, so a host's bad line never passes
@@ -293,7 +298,7 @@ std::string HackUsage() {
         "control.ini, which is never written. No input, no password: the host owns\n"
         "locking.\n\n";
     std::string ignored;
-    for (const OptionSpec& o : kOptions) {
+    for (const Option& o : Options()) {
         if (o.kind == Kind::Ignored) {
             ignored += std::string(ignored.empty() ? "" : ", ") + "-" + o.name;
             if (o.value) ignored += std::string(" ") + o.value;
@@ -308,18 +313,16 @@ std::string HackUsage() {
         else
             left += ' ';
         std::string line = left + o.help;
-        if (o.setting) {
+        if (const SettingSpec* s = o.setting) {
             if (o.kind == Kind::Number) {
-                int lo = 0, hi = 0;
-                RangeOf(o.setting, &lo, &hi);
-                line += ", " + std::to_string(lo) + " to " + std::to_string(hi);
-                line += " (default " + std::to_string(DefaultOf(o.setting)) + ")";
+                line += ", " + std::to_string(s->minimum) + " to " + std::to_string(s->maximum);
+                line += " (default " + std::to_string(s->defaultValue) + ")";
             } else if (o.kind == Kind::Effect) {
-                line += std::string(" (default ") + kEffectNames[DefaultOf(o.setting)] + ")";
+                line += std::string(" (default ") + kEffectNames[s->defaultValue] + ")";
+            } else if ((o.kind == Kind::FlagOn) == (s->defaultValue != 0)) {
+                line += " (default)";
             }
         }
-        if (o.kind == Kind::FlagOn && kDefaultShifted) line += " (default)";
-        if (o.kind == Kind::FlagOff && !kDefaultShifted) line += " (default)";
         out += line + "\n";
     }
     out += "\nAccepted as every XScreenSaver hack accepts them, without effect (the saver\n"
@@ -331,7 +334,7 @@ std::string HackUsage() {
         std::string item = ignored.substr(start, end == std::string::npos ? end : end - start + 1);
         if (line.size() + 1 + item.size() > 79) {
             out += line + "\n";
-            line = " ";
+            line = ' ';
         }
         line += " " + item;
         start = end == std::string::npos ? ignored.size() : end + 2;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/frame_run.h"
+#include "settings/settings_table.h"
 #include "settings/setup_controls.h"
 
 namespace {
@@ -99,14 +100,13 @@ void LoadSelections(HWND list) {
 LRESULT ComposeSelection(HWND dialog) {
     HWND list = GetDlgItem(dialog, IDC_SELECTIONS);
     if (SendMessage(list, CB_GETCOUNT, 0, 0) >= CB_MAXENTRIES) return CB_ERRSPACE;
-    char values[64];
-    wsprintf(values, " ..... [%d,%d,%d,%d,%d,%d,%d]",
-             GetScrollPos(GetDlgItem(dialog, IDC_BEZIERS_BAR), SB_CTL),
-             GetScrollPos(GetDlgItem(dialog, IDC_SYMMETRY_BAR), SB_CTL),
-             GetScrollPos(GetDlgItem(dialog, IDC_TRAIL_BAR), SB_CTL),
-             GetScrollPos(GetDlgItem(dialog, IDC_PEN_WIDTH_BAR), SB_CTL),
-             GetScrollPos(GetDlgItem(dialog, IDC_DURATION_BAR), SB_CTL),
-             IsDlgButtonChecked(dialog, IDC_SHIFTED) ? 1 : 0, CheckedEffect(dialog));
+    char values[64] = " ..... [";
+    for (int n = 0; n < SELECTION_FIELDS; ++n) {
+        char value[8];
+        wsprintf(value, n + 1 < SELECTION_FIELDS ? "%d," : "%d]",
+                 SettingInControls(dialog, SettingInSelectionAt(n)));
+        std::strcat(values, value);
+    }
 
     // The values always stay whole; it is the name that gives way.
     char text[SELECTION_TEXT_MAX + 1];
@@ -167,18 +167,9 @@ void ApplySelection(HWND dialog) {
 
     Tokenizer tokens(text);
     tokens.field('['); // the name
-    WORD fields[7];
-    for (int i = 0; i < 7; ++i)
-        fields[i] = FieldValue(tokens.field(i < 6 ? ',' : ']'));
-
-    for (int i = 0; i < 5; ++i) {
-        SetScrollPos(GetDlgItem(dialog, NUMERIC_CONTROLS[i].bar), SB_CTL,
-                     static_cast<INT16>(fields[i]), TRUE);
-        SetDlgItemInt(dialog, NUMERIC_CONTROLS[i].box, fields[i], FALSE);
+    for (int n = 0; n < SELECTION_FIELDS; ++n) {
+        // Any nonzero value checks a box, so that OK saves it as 1.
+        const WORD value = FieldValue(tokens.field(n + 1 < SELECTION_FIELDS ? ',' : ']'));
+        ShowSettingInControls(dialog, SettingInSelectionAt(n), value);
     }
-    // Any nonzero value checks the box, so that OK saves it as 1.
-    CheckDlgButton(dialog, IDC_SHIFTED, fields[5] != 0 ? BST_CHECKED : BST_UNCHECKED);
-    for (WORD code = 0; code < 5; ++code)
-        CheckDlgButton(dialog, EFFECT_BUTTONS[code],
-                       fields[6] == code ? BST_CHECKED : BST_UNCHECKED);
 }

@@ -3,7 +3,7 @@
 //
 // A selection is one text of at most 255 characters: a name, " ..... [",
 // Beziers, Symetry, TailLength, PenWidth, Tweak, Shifted and Effect in
-// decimal separated by ",", and "]".
+// decimal separated by ",", and "]" (the order of settings/settings_table.h).
 #pragma once
 
 #include "platform/platform.h"

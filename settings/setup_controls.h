@@ -3,6 +3,9 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "settings/saver_settings_record.h"
+
+struct SettingSpec;
 
 // Dialog resource of the setup dialog.
 constexpr UINT IDD_SETUP = 2003;
@@ -33,20 +36,6 @@ enum SetupControlId : INT16 {
     IDC_DELETE_SELECTION = 1023,
 };
 
-// The five numeric settings in the order the dialog and the selections
-// handle them: Beziers, Symmetry, Trail Length, Pen Width, Palette Duration.
-struct NumericControl {
-    INT16 bar;
-    INT16 box;
-    INT16 minimum;
-    INT16 maximum;
-};
-inline constexpr NumericControl NUMERIC_CONTROLS[5] = {
-    {IDC_BEZIERS_BAR, IDC_BEZIERS_BOX, 1, 20},     {IDC_SYMMETRY_BAR, IDC_SYMMETRY_BOX, 1, 32},
-    {IDC_TRAIL_BAR, IDC_TRAIL_BOX, 1, 100},        {IDC_PEN_WIDTH_BAR, IDC_PEN_WIDTH_BOX, 0, 200},
-    {IDC_DURATION_BAR, IDC_DURATION_BOX, 1, 1000},
-};
-
 // The effect buttons in the order of their codes 0 to 4: Ramp, Fade,
 // Smooth, Coarse, Random.
 inline constexpr INT16 EFFECT_BUTTONS[5] = {IDC_RAMP, IDC_FADE, IDC_SMOOTH, IDC_COARSE, IDC_RANDOM};
@@ -54,3 +43,13 @@ inline constexpr INT16 EFFECT_BUTTONS[5] = {IDC_RAMP, IDC_FADE, IDC_SMOOTH, IDC_
 // The effect code the buttons stand for: the last checked one in code order
 // wins, and with none checked it is 4.
 WORD CheckedEffect(HWND dialog);
+
+// A setting as its controls show it: the scroll bar's position, 1 for a
+// ticked check box, the checked effect.
+INT16 SettingInControls(HWND dialog, const SettingSpec& setting);
+// Every setting as the controls show it.
+SaverSettingsRecord SettingsInControls(HWND dialog);
+// Shows a value in the setting's controls: the bar's position and the box
+// with the value itself (even one the bar cannot show), the check box
+// ticked for any nonzero value, the effect button of that code.
+void ShowSettingInControls(HWND dialog, const SettingSpec& setting, WORD value);

@@ -9,6 +9,7 @@
 #include "frame/settings_failure.h"
 #include "settings/saved_selections.h"
 #include "settings/saver_settings.h"
+#include "settings/settings_table.h"
 
 namespace {
 
@@ -50,25 +51,15 @@ void InitDialog(HWND dialog) {
     LoadSelections(GetDlgItem(dialog, IDC_SELECTIONS));
     ShowVideoModeText(GetDlgItem(dialog, IDC_VIDEO_MODE));
 
-    const INT16 values[5] = {S.settings.Beziers, S.settings.Symetry, S.settings.TailLength,
-                             S.settings.PenWidth, S.settings.Tweak};
-    for (int i = 0; i < 5; ++i) {
-        const NumericControl& c = NUMERIC_CONTROLS[i];
-        HWND bar = GetDlgItem(dialog, c.bar);
-        SetScrollRange(bar, SB_CTL, c.minimum, c.maximum, FALSE);
-        SetScrollPos(bar, SB_CTL, values[i], TRUE);
-        // The box shows the stored value itself, even one the bar cannot.
-        SetDlgItemInt(dialog, c.box, static_cast<UINT>(values[i]), FALSE);
-    }
-    for (INT16 code = 0; code < 5; ++code)
-        CheckDlgButton(dialog, EFFECT_BUTTONS[code],
-                       S.settings.Effect == code ? BST_CHECKED : BST_UNCHECKED);
-
     // A hand-edited flag other than 0 or 1 counts as set; kept as 1 so that
     // each click of the box turns it over.
     if (S.settings.PWProtected != 0) S.settings.PWProtected = 1;
-    CheckDlgButton(dialog, IDC_SHIFTED, S.settings.Shifted != 0 ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(dialog, IDC_PROTECTED, static_cast<UINT>(S.settings.PWProtected));
+    for (const SettingSpec& setting : SETTINGS) {
+        if (setting.kind == SettingKind::Number)
+            SetScrollRange(GetDlgItem(dialog, setting.bar), SB_CTL, setting.minimum,
+                           setting.maximum, FALSE);
+        ShowSettingInControls(dialog, setting, static_cast<WORD>(S.settings.*setting.field));
+    }
 
     S.setPasswordButton = GetDlgItem(dialog, IDC_SET_PASSWORD);
     EnableWindow(S.setPasswordButton, S.settings.PWProtected != 0);
@@ -79,8 +70,8 @@ void InitDialog(HWND dialog) {
 void Scroll(HWND dialog, WPARAM code, LPARAM lParam) {
     HWND bar = static_cast<HWND>(HIWORD(static_cast<DWORD>(lParam)));
     bool ours = false;
-    for (const NumericControl& c : NUMERIC_CONTROLS)
-        ours = ours || GetDlgItem(dialog, c.bar) == bar;
+    for (const SettingSpec& s : SETTINGS)
+        ours = ours || (s.kind == SettingKind::Number && GetDlgItem(dialog, s.bar) == bar);
     if (!ours || bar == 0) return;
 
     int pos = GetScrollPos(bar, SB_CTL);
@@ -100,21 +91,13 @@ void Scroll(HWND dialog, WPARAM code, LPARAM lParam) {
     if (pos > maximum) pos = maximum;
     SetScrollPos(bar, SB_CTL, static_cast<INT16>(pos), TRUE);
 
-    for (const NumericControl& c : NUMERIC_CONTROLS)
-        SetDlgItemInt(dialog, c.box, static_cast<UINT>(BarPosition(dialog, c.bar)), FALSE);
+    for (const SettingSpec& s : SETTINGS)
+        if (s.kind == SettingKind::Number)
+            SetDlgItemInt(dialog, s.box, static_cast<UINT>(BarPosition(dialog, s.bar)), FALSE);
 }
 
 void SaveAndClose(HWND dialog) {
-    // Every field is taken from the controls.
-    SaverSettingsRecord settings{};
-    settings.Beziers = BarPosition(dialog, IDC_BEZIERS_BAR);
-    settings.Symetry = BarPosition(dialog, IDC_SYMMETRY_BAR);
-    settings.TailLength = BarPosition(dialog, IDC_TRAIL_BAR);
-    settings.PenWidth = BarPosition(dialog, IDC_PEN_WIDTH_BAR);
-    settings.Tweak = BarPosition(dialog, IDC_DURATION_BAR);
-    settings.PWProtected = IsDlgButtonChecked(dialog, IDC_PROTECTED) ? 1 : 0;
-    settings.Shifted = IsDlgButtonChecked(dialog, IDC_SHIFTED) ? 1 : 0;
-    settings.Effect = static_cast<INT16>(CheckedEffect(dialog));
+    const SaverSettingsRecord settings = SettingsInControls(dialog);
     // A write that failed keeps the dialog open: OK again retries, Cancel
     // gives up, and nothing the user chose is lost in between.
     if (!SaveSaverSettings(&settings)) {

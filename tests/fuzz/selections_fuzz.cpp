@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "resources/resource_table.h"
 #include "settings/saved_selections.h"
+#include "settings/settings_table.h"
 #include "settings/setup_dialog.h"
 
 #include <algorithm>
@@ -155,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         for (std::size_t i = 0; i < entries.size() && i < 64; ++i) {
             SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
             ApplySelection(d);
-            for (const NumericControl& c : NUMERIC_CONTROLS) {
+            for (const SettingSpec& c : SETTINGS) {
+                if (c.kind != SettingKind::Number) continue;
                 INT16 pos = GetScrollPos(GetDlgItem(d, c.bar), SB_CTL);
                 Check(pos >= c.minimum && pos <= c.maximum, "a bar left its range");
             }

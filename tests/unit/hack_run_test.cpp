@@ -11,6 +11,7 @@
 #include "program/entry.h"
 #include "settings/saver_settings.h"
 #include "settings/settings_overrides.h"
+#include "settings/settings_table.h"
 #include "temp_windir.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST_F(HackRunTest, OptionsReplaceTheFileForTheRunThroughTheSaversClamp) {
     EXPECT_EQ(SaverSettings.PenWidth, 7) << "not given: the file's value";
     EXPECT_EQ(SaverSettings.Effect, 0);
     EXPECT_EQ(SaverSettings.Shifted, 0);
-    EXPECT_EQ(SaverSettings.Symetry, kDefaultSymetry);
+    EXPECT_EQ(SaverSettings.Symetry, DefaultSettings().Symetry);
     EXPECT_EQ(readIni(), file);
 }
 

@@ -71,7 +71,7 @@ struct ControlState {
 
 ControlState ReadControls(HWND dialog) {
     ControlState s;
-    for (const NumericControl& c : NUMERIC_CONTROLS) {
+    for (const SettingSpec& c : NumericSettings()) {
         s.bars.push_back(GetScrollPos(GetDlgItem(dialog, c.bar), SB_CTL));
         s.boxes.push_back(BoxText(dialog, c.box));
     }

@@ -7,6 +7,7 @@
 #include "platform/core/window.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "platform/platform.h"
+#include "settings/settings_table.h"
 #include "settings/setup_dialog.h"
 #include "temp_windir.h"
 
@@ -22,6 +23,14 @@ namespace setup_dialog_test {
 
 using Strings = std::vector<std::string>;
 using Step = std::function<void(HWND)>;
+
+// The settings shown by a scroll bar and its box, in the dialog's order.
+inline std::vector<SettingSpec> NumericSettings() {
+    std::vector<SettingSpec> numeric;
+    for (const SettingSpec& s : SETTINGS)
+        if (s.kind == SettingKind::Number) numeric.push_back(s);
+    return numeric;
+}
 
 inline HWND OpenDialog = 0;
 

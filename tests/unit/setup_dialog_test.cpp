@@ -37,7 +37,7 @@ std::string ItemText(HWND dialog, INT16 id) {
 
 Strings BoxTexts(HWND dialog) {
     Strings boxes;
-    for (const NumericControl& c : NUMERIC_CONTROLS)
+    for (const SettingSpec& c : NumericSettings())
         boxes.push_back(ItemText(dialog, c.box));
     return boxes;
 }
@@ -162,7 +162,7 @@ TEST_F(SetupDialogTest, StoredValuesAreShownAndSavedInRange) {
         UINT shifted = 9, protectedBox = 9;
         BOOL enabled = 9;
         runDialog({[&](HWND d) {
-            for (const NumericControl& n : NUMERIC_CONTROLS)
+            for (const SettingSpec& n : NumericSettings())
                 bars.push_back(BarPos(d, n.bar));
             boxes = BoxTexts(d);
             effects = EffectChecks(d);
@@ -235,7 +235,7 @@ TEST_F(SetupDialogTest, ScrollCodesMoveTheBarsAndStopAtTheEnds) {
             SetScrollPos(GetDlgItem(d, c.bar), SB_CTL, static_cast<INT16>(c.start), TRUE);
             Scroll(d, c.bar, c.code, c.thumb);
             positions.push_back(BarPos(d, c.bar));
-            for (const NumericControl& n : NUMERIC_CONTROLS)
+            for (const SettingSpec& n : NumericSettings())
                 if (n.bar == c.bar) boxes.push_back(ItemText(d, n.box));
         }
         Command(d, IDCANCEL);

@@ -24,7 +24,9 @@ if(TARGET dud-hack)
     set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver\")
     file(MAKE_DIRECTORY \"\${dir}\")
     message(STATUS \"Installing: \${dir}/dud-hack\")
-    file(CREATE_LINK ${DUD_HACK_LINK} \"\${dir}/dud-hack\" SYMBOLIC)")
+    file(CREATE_LINK ${DUD_HACK_LINK} \"\${dir}/dud-hack\" SYMBOLIC)
+    # Listed in install_manifest.txt, so removing what it lists removes it.
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${dir}/dud-hack\")")
   install(FILES hack/hosts/dud-hack.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
   install(FILES hack/hosts/dud-hack.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)

@@ -4,7 +4,7 @@ itself as its saver.
 
 XScreenSaver refuses to start its hacks when it runs as root, so it runs as
 the unprivileged user nobody with a HOME of the test's own, holding a
-settings file whose programs: list names only dud-hack. The hack is copied
+settings file whose programs: list is the README's line for dud-hack. The hack is copied
 there too, so that nobody can run it wherever the build tree lives.
 
 Run by CTest with DUD_HACK set, or by hand:
@@ -35,8 +35,18 @@ unfade:\t\tFalse
 splash:\t\tFalse
 timeout:\t1:00:00
 cycle:\t\t1:00:00
-programs:\tdud-hack --root\n
 """
+
+
+def readme_programs_line():
+    """The programs: line that the README tells XScreenSaver users to add."""
+    source = os.environ.get("DUD_SOURCE_DIR",
+                            os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+    with open(os.path.join(source, "README.md")) as f:
+        lines = [l.strip() for l in f if l.strip().startswith("programs:")]
+    if len(lines) != 1:
+        raise RuntimeError("the README has %d programs: lines" % len(lines))
+    return lines[0] + "\n"
 
 
 def hack_pids(path):
@@ -99,7 +109,7 @@ class HostTest(unittest.TestCase):
 
     def test_xscreensaver_runs_it_and_ends_it(self):
         with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
-            f.write(XSCREENSAVER_SETTINGS)
+            f.write(XSCREENSAVER_SETTINGS + readme_programs_line())
         env = {"HOME": self.home, "PATH": os.path.dirname(self.hack) + ":/usr/bin:/bin",
                "XDG_CONFIG_HOME": None, "XDG_RUNTIME_DIR": None}
         host = self.x.run_dud("--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",

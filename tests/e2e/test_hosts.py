@@ -83,7 +83,11 @@ class HostTest(unittest.TestCase):
         self.hack = os.path.join(bin_dir, "dud-hack")
         shutil.copy(HACK, self.hack)
         os.chmod(self.hack, 0o755)
-        os.chmod(self.x.windir, 0o777)
+        # The settings directory of the user the host runs as: nobody must
+        # be able to reach it, or the saver refuses to start.
+        self.windir = os.path.join(self.home, "windir")
+        os.mkdir(self.windir)
+        os.chmod(self.windir, 0o777)
         self.addCleanup(self.end_hacks)
 
     def end_hacks(self):
@@ -111,6 +115,7 @@ class HostTest(unittest.TestCase):
         with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
             f.write(XSCREENSAVER_SETTINGS + readme_programs_line())
         env = {"HOME": self.home, "PATH": os.path.dirname(self.hack) + ":/usr/bin:/bin",
+               "DUD_WINDIR": self.windir,
                "XDG_CONFIG_HOME": None, "XDG_RUNTIME_DIR": None}
         host = self.x.run_dud("--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
                               "xscreensaver", "-no-splash", env=env,

@@ -74,9 +74,11 @@ class ReadmeCommands(unittest.TestCase):
         run_block = block_starting(top, "scripts/run /s")
         package_block = block_starting(top, "sudo apt install ./dud_")
         deb_name = re.search(r"\./(dud_\S+\.deb)", package_block).group(1)
+        # scripts/run installs what running needs, builds dud and runs it;
+        # on a root of its own, so that what it installs hides nothing
+        # missing from the README's list of packages.
+        first = [("scripts/run", run_block.splitlines()[0].replace("/s", "--version"))]
         steps = [
-            # scripts/run installs what running needs, builds dud and runs it.
-            ("scripts/run", run_block.splitlines()[0].replace("/s", "--version")),
             ("build dependencies", block_starting(install, "sudo apt install build-essential")),
             ("build and install", block_starting(install, "cmake -S . -B build")),
             ("installed where the hosts look", """
@@ -111,6 +113,10 @@ class ReadmeCommands(unittest.TestCase):
         self.assertEqual(["sudo apt install ./" + deb_name, "dud /c"],
                          package_block.splitlines())
 
+        for session in (first, steps):
+            self.run_on_fresh_root(session)
+
+    def run_on_fresh_root(self, steps):
         tmp = tempfile.mkdtemp(prefix="dud-readme-")
         self.addCleanup(shutil.rmtree, tmp, ignore_errors=True)
         # A fresh checkout: the tracked files and the new ones, no build tree.

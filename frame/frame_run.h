@@ -35,6 +35,10 @@ struct FrameRun {
     // notice when it ends itself.
     WORD noticeActive = 0;
     WORD noticeClosing = 0;
+    // Wrong passwords so far, and when the last one was given: the next
+    // guess is taken only once its wait (GuessWaitMs) is over.
+    DWORD wrongGuesses = 0;
+    DWORD lastWrongAt = 0;
     ChangePasswordRecord changePassword{};
 };
 

@@ -34,6 +34,7 @@ enum FrameStringId : UINT {
     IDS_SELECTION_NOT_SAVED = 1012,
     IDS_PASSWORD_NOT_SAVED = 1013,
     IDS_SELECTIONS_FULL = 1014,
+    IDS_GUESS_WAIT = 1015,
 };
 
 // Loads all ten texts of the run under way (FrameRun::strings) with its

@@ -5,6 +5,12 @@
 
 namespace {
 
+constexpr DWORD kFirstGuessWaitMs = 1000;
+constexpr DWORD kLongestGuessWaitMs = 30000;
+// How often the notice counts the wait down.
+constexpr UINT kGuessWaitTimer = 1;
+constexpr UINT kGuessWaitTickMs = 250;
+
 constexpr WPARAM SystemCommand(WPARAM wParam) {
     return wParam & 0xFFF0;
 }
@@ -67,12 +73,45 @@ BOOL TestPassword(HWND dialog) {
         EndDialog(dialog, 1);
         return TRUE;
     }
+    FrameRun& run = CurrentRun();
+    ++run.wrongGuesses;
+    run.lastWrongAt = GetTickCount();
     ShowWrongPasswordNotice(dialog);
     EndPromptGoingOn(dialog);
     return FALSE;
 }
 
+// The notice's caption says how long the next guess must wait; empty when
+// it may be given.
+void ShowGuessWait(HWND notice) {
+    const DWORD left = GuessWaitLeftMs();
+    char caption[64] = {};
+    if (left) {
+        char format[48] = {};
+        LoadString(CurrentRun().instance, IDS_GUESS_WAIT, format, sizeof format);
+        wsprintf(caption, format, static_cast<int>((left + 999) / 1000));
+    } else {
+        KillTimer(notice, kGuessWaitTimer);
+    }
+    SetWindowText(notice, caption);
+}
+
 } // namespace
+
+DWORD GuessWaitMs(DWORD wrongGuesses) {
+    if (wrongGuesses == 0) return 0;
+    DWORD wait = kFirstGuessWaitMs;
+    for (DWORD n = 1; n < wrongGuesses && wait < kLongestGuessWaitMs; ++n)
+        wait *= 2;
+    return wait < kLongestGuessWaitMs ? wait : kLongestGuessWaitMs;
+}
+
+DWORD GuessWaitLeftMs() {
+    const FrameRun& run = CurrentRun();
+    const DWORD wait = GuessWaitMs(run.wrongGuesses);
+    const DWORD since = GetTickCount() - run.lastWrongAt;
+    return since < wait ? wait - since : 0;
+}
 
 WORD CheckSaverPassword(HWND saverWindow) {
     const HINSTANCE instance = GetWindowWord(saverWindow, GWW_HINSTANCE);
@@ -89,6 +128,8 @@ BOOL DLGGETPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG: InitPrompt(dialog); return TRUE;
     case WM_COMMAND:
+        // A guess given before the last one's wait is over is not tried.
+        if (wParam == IDOK && GuessWaitLeftMs()) return TRUE;
         if (wParam == IDOK) return TestPassword(dialog);
         if (wParam == IDCANCEL) EndPromptGoingOn(dialog);
         return FALSE;
@@ -119,8 +160,21 @@ BOOL DLGINVALIDPASSWORD(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetIcon(dialog, IDI_HAND);
         ShowWindow(dialog, SW_SHOWNORMAL);
         SetWindowText(dialog, "");
+        // Kept up, counting down, until the next guess may be given.
+        if (GuessWaitLeftMs()) {
+            SetTimer(dialog, kGuessWaitTimer, kGuessWaitTickMs, nullptr);
+            ShowGuessWait(dialog);
+        }
+        return TRUE;
+    case WM_TIMER:
+        if (wParam == kGuessWaitTimer) ShowGuessWait(dialog);
         return TRUE;
     case WM_COMMAND:
+        if (GuessWaitLeftMs()) {
+            ShowGuessWait(dialog);
+            return TRUE;
+        }
+        KillTimer(dialog, kGuessWaitTimer);
         CurrentRun().noticeClosing = 1;
         EndDialog(dialog, 1);
         return TRUE;

@@ -4,6 +4,12 @@
 
 #include "platform/platform.h"
 
+// How long after the nth wrong password (n >= 1) the next guess is taken:
+// 1 s, doubling, at most 30 s.
+DWORD GuessWaitMs(DWORD wrongGuesses);
+// What is left of that wait now, 0 when the next guess may be given.
+DWORD GuessWaitLeftMs();
+
 // 1 when the saver may end, 0 when it must go on.
 WORD CheckSaverPassword(HWND saverWindow);
 

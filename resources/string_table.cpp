@@ -34,6 +34,8 @@ constexpr StringResource kStrings[] = {
     {IDS_SELECTIONS_FULL,
      "The list holds %d selections, as many as it can. Delete a selection before you save "
      "another."},
+    // The wrong-password notice's caption while the next guess must wait.
+    {IDS_GUESS_WAIT, "Try again in %d s"},
 };
 } // namespace
 

@@ -109,9 +109,8 @@ class PasswordProtection(unittest.TestCase):
         self.x.type("wrong")
         self.x.key("Return")  # the wrong-password notice
         time.sleep(0.8)
-        self.x.key("Return")  # closes it; the saver goes on
+        self.close_the_notice()  # the saver goes on
         self.assertIsNone(saver.wait(1.5), "a wrong password ended the saver")
-        self.assertTrue(self.x.wait_until(lambda: not self.prompt_shown(), timeout=20))
 
         self.wake()
         self.x.type("TOLvar7")
@@ -119,6 +118,41 @@ class PasswordProtection(unittest.TestCase):
         code = saver.wait(10)
         self.assertEqual(0, code, saver.stderr())
         self.assertNotIn("olvar", saver.stdout().lower() + saver.stderr().lower())
+
+    def close_the_notice(self):
+        # The notice gives way only once the next guess may be given (a
+        # second after the first wrong password, twice that after the next):
+        # Return until it goes. It never goes by itself, so no Return here
+        # can reach the saver behind it.
+        for _ in range(40):
+            self.x.key("Return")
+            if self.x.wait_until(lambda: not self.prompt_shown(), timeout=1.0):
+                return
+        self.fail("the wrong-password notice never went")
+
+    def test_wrong_passwords_wait_longer_each_time(self):
+        # Guesses typed as fast as the keyboard goes: after the first wrong
+        # one the notice holds for a second, after the second for two.
+        with open(self.ini, "wb") as f:
+            f.write(b"[ScreenSaver.Bez]\nPWProtected=1\n[ScreenSaver]\nPassword="
+                    + normalized("abc") + b"\n")
+        saver = self.start_saver()
+        held = []
+        for guess in ("nope", "nada"):
+            self.wake()
+            self.x.type(guess)
+            self.x.key("Return")
+            given = time.monotonic()
+            self.assertTrue(self.x.wait_until(self.prompt_shown, timeout=5), "no notice")
+            self.close_the_notice()
+            held.append(time.monotonic() - given)
+        self.assertGreaterEqual(held[0], 1.0, held)
+        self.assertGreaterEqual(held[1], 2.0, held)
+        self.assertTrue(saver.alive(), saver.stderr())
+        self.wake()
+        self.x.type("abc")
+        self.x.key("Return")
+        self.assertEqual(0, saver.wait(10), saver.stderr())
 
     def test_escape_in_the_prompt_lets_the_saver_go_on(self):
         with open(self.ini, "wb") as f:
@@ -145,9 +179,8 @@ class PasswordProtection(unittest.TestCase):
         self.assertTrue(saver.alive(), "a key ended a protected saver once its file was empty")
         self.x.key("Return")  # the empty password is not the one of the start
         time.sleep(0.8)
-        self.x.key("Return")  # closes the notice; the saver goes on
+        self.close_the_notice()  # the saver goes on
         self.assertIsNone(saver.wait(1.5), "the empty password ended the saver")
-        self.assertTrue(self.x.wait_until(lambda: not self.prompt_shown(), timeout=20))
         self.wake()
         self.x.type("abc")
         self.x.key("Return")

@@ -155,6 +155,14 @@ class PasswordPromptTest : public ::testing::Test, protected test_support::TempW
     Step pressing(WORD vk) {
         return [this, vk] { backend_->key(vk); };
     }
+    // A key pressed on the wrong-password notice once the next guess may be
+    // given: the clock is moved on to the end of the wait first.
+    Step pressingAfterTheWait(WORD vk) {
+        return [this, vk] {
+            backend_->advance(GuessWaitLeftMs());
+            backend_->key(vk);
+        };
+    }
 
     platform::HeadlessBackend* backend_ = nullptr;
     FrameRun run_{1};
@@ -247,13 +255,14 @@ TEST_F(PasswordPromptTest, WrongPasswordShowsTheNoticeAndTheSaverGoesOn) {
                              ASSERT_NE(notice, prompt);
                              ASSERT_NE(notice, saver_);
                              EXPECT_EQ(run_.noticeActive, 1);
-                             EXPECT_EQ(Text(notice), "");
+                             // Its only caption is the wait for the next guess.
+                             EXPECT_EQ(Text(notice), "Try again in 1 s");
                              EXPECT_EQ(static_cast<HICON>(SendDlgItemMessage(
                                            notice, IDC_PROMPT_ICON, STM_GETICON, 0, 0)),
                                        LoadIcon(0, IDI_HAND));
                              EXPECT_TRUE(IsWindow(prompt));
                          },
-                         pressing(VK_RETURN)});
+                         pressingAfterTheWait(VK_RETURN)});
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(run_.noticeActive, 0);
     EXPECT_EQ(run_.noticeClosing, 1);
@@ -264,17 +273,18 @@ TEST_F(PasswordPromptTest, EveryWayOutOfTheNoticeEndsThePromptWithGoOn) {
     protect("1");
     storePassword("secret");
     for (WORD key : {VK_RETURN, VK_ESCAPE, VK_SPACE}) {
-        EXPECT_EQ(check({typing("nope"), pressing(VK_RETURN), pressing(key)}), 0) << key;
+        EXPECT_EQ(check({typing("nope"), pressing(VK_RETURN), pressingAfterTheWait(key)}), 0)
+            << key;
     }
 }
 
 TEST_F(PasswordPromptTest, EmptyFieldUnlocksOnlyWhenNoPasswordIsStored) {
     protect("1");
     EXPECT_EQ(check({pressing(VK_RETURN)}), 1);
-    EXPECT_EQ(check({typing("x"), pressing(VK_RETURN), pressing(VK_RETURN)}), 0);
+    EXPECT_EQ(check({typing("x"), pressing(VK_RETURN), pressingAfterTheWait(VK_RETURN)}), 0);
     storePassword("x");
     LatchSaverProtection(); // the next run of the saver
-    EXPECT_EQ(check({pressing(VK_RETURN), pressing(VK_RETURN)}), 0);
+    EXPECT_EQ(check({pressing(VK_RETURN), pressingAfterTheWait(VK_RETURN)}), 0);
 }
 
 // Whatever happens to the settings file after the saver started protected,
@@ -308,7 +318,7 @@ TEST_F(PasswordPromptTest, ProtectionAndPasswordHoldForTheWholeRun) {
         storePassword("secret");
         LatchSaverProtection(); // the saver starts
         c.spoil(iniPath());
-        EXPECT_EQ(check({pressing(VK_RETURN), pressing(VK_RETURN)}), 0)
+        EXPECT_EQ(check({pressing(VK_RETURN), pressingAfterTheWait(VK_RETURN)}), 0)
             << "the empty password unlocked";
         EXPECT_EQ(check({typing("secret"), pressing(VK_RETURN)}), 1);
     }
@@ -449,7 +459,7 @@ TEST_F(PasswordPromptTest, SaverKeepsTickingAndSwallowsFurtherEndRequests) {
             EXPECT_GT(g_timerTicks, ticksAtOpen) << "the animation stopped behind the prompt";
             EXPECT_EQ(g_checks, 1);
         },
-        typing("wrong"), pressing(VK_RETURN), pressing(VK_RETURN),
+        typing("wrong"), pressing(VK_RETURN), pressingAfterTheWait(VK_RETURN),
         // The saver goes on: the next input opens a fresh prompt.
         [&] {
             EXPECT_EQ(Active(), saver_);
@@ -473,3 +483,64 @@ TEST_F(PasswordPromptTest, SaverKeepsTickingAndSwallowsFurtherEndRequests) {
 }
 
 } // namespace
+
+TEST(GuessWaitTest, EachWrongPasswordDoublesTheWaitUpToThirtySeconds) {
+    const std::pair<DWORD, DWORD> cases[] = {{0, 0},     {1, 1000},  {2, 2000},
+                                             {3, 4000},  {4, 8000},  {5, 16000},
+                                             {6, 30000}, {7, 30000}, {40, 30000}};
+    for (const auto& [wrong, ms] : cases)
+        EXPECT_EQ(GuessWaitMs(wrong), ms) << wrong << " wrong";
+}
+
+TEST_F(PasswordPromptTest, TheNoticeHoldsTheNextGuessBackForAWaitThatGrows) {
+    protect("1");
+    storePassword("secret");
+    for (int wrong = 1; wrong <= 7; ++wrong) {
+        SCOPED_TRACE(wrong);
+        const DWORD wait = GuessWaitMs(static_cast<DWORD>(wrong));
+        HWND notice = 0;
+        DWORD shownAt = 0;
+        WORD answer =
+            check({typing("guess"), pressing(VK_RETURN),
+                   [&] {
+                       notice = Active();
+                       shownAt = GetTickCount();
+                       char expected[32];
+                       wsprintf(expected, "Try again in %d s", static_cast<int>(wait / 1000));
+                       EXPECT_EQ(Text(notice), expected);
+                   },
+                   pressing(VK_RETURN), pressing(VK_ESCAPE),
+                   [&] {
+                       // One millisecond before the end of the wait, still up.
+                       EXPECT_TRUE(IsWindow(notice)) << "the notice gave in to a key";
+                       backend_->advance(GuessWaitLeftMs() - 1);
+                       backend_->key(VK_RETURN);
+                   },
+                   [&] {
+                       EXPECT_TRUE(IsWindow(notice));
+                       EXPECT_EQ(Text(notice), "Try again in 1 s");
+                   },
+                   pressingAfterTheWait(VK_RETURN)});
+        EXPECT_EQ(answer, 0);
+        EXPECT_FALSE(IsWindow(notice));
+        EXPECT_GE(GetTickCount() - shownAt, wait - 1);
+    }
+}
+
+TEST_F(PasswordPromptTest, AGuessGivenDuringTheWaitIsNotTried) {
+    // However the prompt is reached while the wait runs, its OK does
+    // nothing until the wait is over; then the right password unlocks.
+    protect("1");
+    storePassword("secret");
+    CurrentRun().wrongGuesses = 3;
+    CurrentRun().lastWrongAt = GetTickCount();
+    HWND prompt = 0;
+    WORD answer =
+        check({[&] { prompt = Active(); }, typing("secret"), pressing(VK_RETURN),
+               [&] {
+                   EXPECT_TRUE(IsWindow(prompt)) << "a guess was tried during the wait";
+                   EXPECT_EQ(GetWindowTextLength(GetDlgItem(prompt, IDC_PROMPT_PASSWORD)), 6);
+               },
+               [&] { backend_->advance(GuessWaitLeftMs()); }, pressing(VK_RETURN)});
+    EXPECT_EQ(answer, 1);
+}

@@ -21,10 +21,14 @@ Typical use:
         assert saver.wait(5.0) == 0                 # exit code, None if still running
     # leaving the block kills every process it started and the server
 
-XServer(width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR)
+XServer(width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR,
+        framebuffer_file=True)
     Starts `Xvfb [:N] -screen 0 WxHxD -nolisten tcp -noreset -fbdir DIR
     -displayfd FD` on the given display number or, by default, on the first
     free one that the server finds itself, and waits until it answers.
+    framebuffer_file=False leaves out -fbdir: the server keeps its screen in
+    plain memory, as a real one does, rather than in a file that the kernel
+    writes back (for measuring; screenshots then need xwd).
     -noreset matters: without it the server resets, pointer included, each
     time its last client leaves. The root window is painted root_colour
     (default ROOT_COLOUR, a mid blue, so that a black saver shows against it;
@@ -449,7 +453,9 @@ class _Xlib:
 class XServer:
     """A private Xvfb with helpers to drive and inspect it (see module doc)."""
 
-    def __init__(self, width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR):
+    def __init__(self, width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR,
+                 framebuffer_file=True):
+        self.framebuffer_file = framebuffer_file
         self.width = width
         self.root_colour = root_colour
         self.height = height
@@ -494,8 +500,10 @@ class XServer:
         args = ["Xvfb"]
         if self._wanted is not None:
             args.append(":%d" % int(self._wanted))
-        args += ["-screen", "0", screen, "-nolisten", "tcp", "-noreset", "-fbdir", self._fbdir,
-                 "-displayfd", str(write_end)]
+        args += ["-screen", "0", screen, "-nolisten", "tcp", "-noreset"]
+        if self.framebuffer_file:
+            args += ["-fbdir", self._fbdir]
+        args += ["-displayfd", str(write_end)]
         server = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                   pass_fds=(write_end,))
         os.close(write_end)
@@ -537,7 +545,8 @@ class XServer:
             args += ["-solid", "#%02x%02x%02x" % tuple(self.root_colour)]
         subprocess.run(args, env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if self.root_colour is not None:
-            self.root_colour = self.screenshot("framebuffer").rgb(0, 0)
+            self.root_colour = self.screenshot(
+                "framebuffer" if self.framebuffer_file else "xwd").rgb(0, 0)
 
     def _answers(self):
         r = subprocess.run(["xdotool", "getmouselocation"], env=self.env(),
@@ -754,6 +763,10 @@ class XServer:
     # ---- pixels ----
     def _dump(self):
         """The screen's pixels as raw bytes, cheap to compare."""
+        if not self.framebuffer_file:
+            return subprocess.run(["xwd", "-root", "-silent"], env=self.env(),
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  timeout=20, check=True).stdout
         self.xdotool("getmouselocation")  # flushes what the server has pending
         with open(os.path.join(self._fbdir, "Xvfb_screen0"), "rb") as f:
             return f.read()

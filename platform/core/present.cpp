@@ -82,8 +82,9 @@ const std::uint8_t* Enlarge(const std::uint8_t* pixels, int width, int height, i
 }
 
 // DUD_STATS set: the frames presented, the time from the first to the
-// process's end and the share of the pixels shown that were converted go to
-// stderr at exit, for scripts/measure.
+// process's end, the shares of the pixels shown that were converted and
+// copied, and the rectangles handed on a frame go to stderr at exit, for
+// scripts/measure.
 struct PresentStats {
     std::uint64_t frames = 0;
     std::uint64_t pixels = 0, converted = 0, copied = 0, rects = 0;
@@ -101,11 +102,12 @@ PresentStats* Stats() {
             const double all = s.pixels ? static_cast<double>(s.pixels) : 1.0;
             std::fprintf(stderr,
                          "dud: presented %llu frames in %.0f ms; %.1f %% of their pixels "
-                         "converted, %.1f %% copied, %.1f rects\n",
+                         "converted, %.1f %% copied, %.1f rectangles a frame\n",
                          static_cast<unsigned long long>(s.frames), ms,
                          100.0 * static_cast<double>(s.converted) / all,
                          100.0 * static_cast<double>(s.copied) / all,
-                         double(s.rects) / double(s.frames));
+                         static_cast<double>(s.rects) /
+                             static_cast<double>(s.frames ? s.frames : 1));
         });
         return &s;
     }();
@@ -170,15 +172,17 @@ void PresentChangedWindows() {
         const int pw = s.width * hostScale, ph = s.height * hostScale;
         const std::uint32_t* colours = HardwareColours();
         std::uint64_t converted = static_cast<std::uint64_t>(pw) * ph, copied = converted;
+        int rects = 1;
         if (overlays.empty() && hostScale == 1) {
             // The surface as it is: only what changed since the last frame.
             const FrameChanges* changes =
                 shown.changes.update(s, colours, !shown.ever || shown.other);
-            if (changes && Stats()) Stats()->rects += changes->rectCount;
-            if (changes)
+            if (changes) {
+                rects = changes->rectCount;
                 backend.presentChanges(host->backendWindow, pixels, pw, ph, pw, colours, *changes);
-            else
+            } else {
                 backend.present(host->backendWindow, pixels, pw, ph, pw, colours);
+            }
             converted = shown.changes.changedPixels();
             copied = shown.changes.copiedPixels();
             shown.other = false;
@@ -191,6 +195,7 @@ void PresentChangedWindows() {
             stats->pixels += static_cast<std::uint64_t>(pw) * ph;
             stats->converted += converted;
             stats->copied += copied;
+            stats->rects += static_cast<std::uint64_t>(rects);
         }
         s.clearDamage();
         s.dirty = false;

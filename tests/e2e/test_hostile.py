@@ -179,20 +179,21 @@ class HostileTest(unittest.TestCase):
 
     # ---- termination signals in every state ----
 
+    def open_setup(self):
+        proc = self.launch("/c")
+        self.x.wait_for_window(name="Bezier Setup", timeout=10)
+        return proc
+
+    def open_prompt(self):
+        self.protect(True)
+        saver, _ = self.start_saver()
+        self.x.key("shift")
+        self.assertTrue(self.x.wait_until(self.prompt_shown, timeout=5), "no prompt")
+        return saver
+
     def test_sigterm_and_sigint_end_dialogs_and_the_prompt(self):
-        def setup():
-            proc = self.launch("/c")
-            self.x.wait_for_window(name="Bezier Setup", timeout=10)
-            return proc
-
-        def prompt():
-            self.protect(True)
-            saver, _ = self.start_saver()
-            self.x.key("shift")
-            self.assertTrue(self.x.wait_until(self.prompt_shown, timeout=5), "no prompt")
-            return saver
-
-        for state, start, codes in (("setup dialog", setup, (1,)), ("password prompt", prompt, (0,))):
+        for state, start, codes in (("setup dialog", self.open_setup, (1,)),
+                                    ("password prompt", self.open_prompt, (0,))):
             for sig in (signal.SIGTERM, signal.SIGINT):
                 with self.subTest(state=state, signal=sig.name):
                     proc = start()
@@ -204,24 +205,12 @@ class HostileTest(unittest.TestCase):
     def test_sigpipe_leaves_it_running_in_every_state(self):
         # A closed pipe is no reason to end; SIGTERM after it still ends the
         # program as usual.
-        def setup():
-            proc = self.launch("/c")
-            self.x.wait_for_window(name="Bezier Setup", timeout=10)
-            return proc
-
         def saver():
             self.protect(False)
             return self.start_saver()[0]
 
-        def prompt():
-            self.protect(True)
-            proc, _ = self.start_saver()
-            self.x.key("shift")
-            self.assertTrue(self.x.wait_until(self.prompt_shown, timeout=5), "no prompt")
-            return proc
-
-        for state, start, codes in (("setup dialog", setup, (1,)), ("saver", saver, (0,)),
-                                    ("password prompt", prompt, (0,))):
+        for state, start, codes in (("setup dialog", self.open_setup, (1,)), ("saver", saver, (0,)),
+                                    ("password prompt", self.open_prompt, (0,))):
             with self.subTest(state=state):
                 proc = start()
                 proc.signal(signal.SIGPIPE)

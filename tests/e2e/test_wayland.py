@@ -148,7 +148,12 @@ class SaverTest(SwayCase):
         self.sway.type("wrong")
         self.sway.key("Return")
         self.assertTrue(harness.wait_until(self.notice_shown, timeout=20), "no wrong-password notice")
-        self.sway.key("Return")  # closes it; the saver goes on
+        # It gives way only once the next guess may be given (a second
+        # later), and never by itself: Return until it goes.
+        for _ in range(40):
+            self.sway.key("Return")
+            if harness.wait_until(lambda: not self.notice_shown(), timeout=1.0):
+                break
         self.assertIsNone(saver.wait(1.5), "a wrong password ended the saver")
         self.sway.wait_covered(OUTPUTS)
         self.assertTrue(harness.wait_until(lambda: not self.prompt_shown(), timeout=20))

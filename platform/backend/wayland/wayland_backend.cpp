@@ -15,6 +15,7 @@
 #include "platform/backend/wayland/wayland_backend.h"
 
 #include "platform/backend/expand_indexed.h"
+#include "platform/backend/host_signals.h"
 #include "platform/backend/wayland/wayland_keys.h"
 #include "platform/backend/wayland/wayland_shm.h"
 #include "platform/process/exit_codes.h"
@@ -47,53 +48,6 @@ namespace {
 
 // The output the core is told of while the compositor names none.
 constexpr int kFallbackWidth = 1024, kFallbackHeight = 768;
-// After SIGTERM or SIGINT dud-hack ends within this time even when the
-// compositor has stopped answering.
-constexpr unsigned kSignalGraceSeconds = 1;
-
-int g_wakePipe[2] = {-1, -1};
-volatile std::sig_atomic_t g_quitSignal = 0;
-volatile std::sig_atomic_t g_restartSignal = 0;
-
-void Wake() {
-    int saved = errno;
-    if (g_wakePipe[1] >= 0) {
-        [[maybe_unused]] ssize_t n = write(g_wakePipe[1], "!", 1);
-    }
-    errno = saved;
-}
-
-extern "C" void OnWaylandQuitSignal(int) {
-    g_quitSignal = 1;
-    alarm(kSignalGraceSeconds);
-    Wake();
-}
-
-extern "C" void OnWaylandGraceOver(int) {
-    _exit(0);
-}
-
-extern "C" void OnWaylandRestartSignal(int) {
-    g_restartSignal = 1;
-    Wake();
-}
-
-// dud-hack's signals, as its X11 backend has them: SIGTERM and SIGINT end
-// it at once, SIGUSR1 starts a fresh scene.
-void InstallHackSignals() {
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = OnWaylandQuitSignal;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    sa.sa_handler = OnWaylandRestartSignal;
-    sigaction(SIGUSR1, &sa, nullptr);
-    sa.sa_handler = OnWaylandGraceOver;
-    sigaction(SIGALRM, &sa, nullptr);
-    sa.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &sa, nullptr);
-}
-
 std::uint32_t MonotonicMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -990,7 +944,7 @@ void Wayland::checkConnection() {
 }
 
 bool Wayland::pollEvent(BackendEvent* event) {
-    const bool quit = saver() ? TerminationRequested() : g_quitSignal != 0;
+    const bool quit = saver() ? TerminationRequested() : HostQuitRequested();
     if ((quit || lost_) && !quitSent_) {
         quitSent_ = true;
         ending_ = true;
@@ -1000,8 +954,7 @@ bool Wayland::pollEvent(BackendEvent* event) {
         return true;
     }
     if (ending_) return false;
-    if (!saver() && g_restartSignal) {
-        g_restartSignal = 0;
+    if (!saver() && TakeHostRestartRequest()) {
         ending_ = restart_ = true;
         *event = BackendEvent{};
         event->type = BackendEvent::Type::Quit;
@@ -1033,7 +986,7 @@ void Wayland::waitEvent(std::uint32_t untilTick, bool waitForever) {
         std::int32_t left = static_cast<std::int32_t>(untilTick - MonotonicMs());
         timeout = left > 0 ? left : 0;
     }
-    pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {g_wakePipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {HostWakeFd(), POLLIN, 0}};
     const int n = poll(fds, 2, timeout);
     if (n > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
         if (wl_display_read_events(display_) < 0) checkConnection();
@@ -1041,15 +994,13 @@ void Wayland::waitEvent(std::uint32_t untilTick, bool waitForever) {
         wl_display_cancel_read(display_);
     }
     if (n > 0 && (fds[1].revents & POLLIN)) {
-        char drain[64];
-        while (read(g_wakePipe[0], drain, sizeof drain) > 0) {
-        }
+        DrainHostWake();
     }
     if (wl_display_dispatch_pending(display_) < 0) checkConnection();
 }
 
 bool Wayland::takeRestart() {
-    if (!ending_ || !restart_ || g_quitSignal || lost_) return false;
+    if (!ending_ || !restart_ || HostQuitRequested() || lost_) return false;
     ending_ = restart_ = quitSent_ = false;
     return true;
 }
@@ -1059,14 +1010,14 @@ bool Wayland::takeRestart() {
 std::unique_ptr<WaylandBackend> OpenWaylandBackend(const WaylandSpec& spec, std::string* error,
                                                    bool* noCompositor) {
     *noCompositor = false;
-    if (g_wakePipe[0] < 0 && pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        *error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    // The saver's termination signals are the process's own watch's (see
+    // termination.h); it wakes the wait through the same pipe.
+    if (spec.role == WaylandSpec::Role::Saver) {
+        if (!MakeHostWakePipe(error)) return nullptr;
+        SetTerminationWake(&WakeHost);
+    } else if (!InstallHostSignals(error)) {
         return nullptr;
     }
-    if (spec.role == WaylandSpec::Role::Saver)
-        SetTerminationWake(&Wake);
-    else
-        InstallHackSignals();
     const char* socket = std::getenv("WAYLAND_SOCKET");
     const char* name = std::getenv("WAYLAND_DISPLAY");
     wl_display* d = wl_display_connect(nullptr);

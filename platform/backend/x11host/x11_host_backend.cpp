@@ -14,6 +14,7 @@
 #include "platform/backend/x11host/x11_host_backend.h"
 
 #include "platform/backend/expand_indexed.h"
+#include "platform/backend/host_signals.h"
 #include "platform/backend/x11host/scene_scale.h"
 #include "platform/backend/x11host/true_colour.h"
 #include "platform/backend/x11host/x11_host_image.h"
@@ -40,44 +41,14 @@ namespace {
 constexpr std::uint32_t kResizeSettleMs = 150;
 // The most one band of an enlarged picture takes.
 constexpr long kBandBytes = 4L * 1024 * 1024;
-// After SIGTERM or SIGINT the process ends within this time even when the
-// display has stopped answering.
-constexpr unsigned kSignalGraceSeconds = 1;
 // The only backend window there is: the target.
 constexpr int kTargetId = 1;
-
-int g_wakePipe[2] = {-1, -1};
-volatile std::sig_atomic_t g_quitSignal = 0;
-volatile std::sig_atomic_t g_restartSignal = 0;
 
 // Set from the X error handler: what the handler saw of our target.
 Window g_target = 0;
 bool g_targetGone = false;
 int g_shmMajor = -1;
 char g_programName[64] = "dud-hack";
-
-void Wake() {
-    int saved = errno;
-    if (g_wakePipe[1] >= 0) {
-        [[maybe_unused]] ssize_t n = write(g_wakePipe[1], "!", 1);
-    }
-    errno = saved;
-}
-
-extern "C" void OnQuitSignal(int) {
-    g_quitSignal = 1;
-    alarm(kSignalGraceSeconds);
-    Wake();
-}
-
-extern "C" void OnGraceOver(int) {
-    _exit(0);
-}
-
-extern "C" void OnRestartSignal(int) {
-    g_restartSignal = 1;
-    Wake();
-}
 
 extern "C" int OnXError(Display*, XErrorEvent* e) {
     if ((e->error_code == BadWindow || e->error_code == BadDrawable) && e->resourceid == g_target)
@@ -90,22 +61,6 @@ extern "C" int OnXIOError(Display*) {
     // Xlib ends the process if this returns; say why first, once.
     dprintf(STDERR_FILENO, "%s: lost the connection to the X server\n", g_programName);
     _exit(1);
-}
-
-void InstallSignals() {
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = OnQuitSignal;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    sa.sa_handler = OnRestartSignal;
-    sigaction(SIGUSR1, &sa, nullptr);
-    sa.sa_handler = OnGraceOver;
-    sigaction(SIGALRM, &sa, nullptr);
-    // A broken connection is reported by the IO error handler, not by a
-    // silent death on SIGPIPE.
-    sa.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &sa, nullptr);
 }
 
 std::uint32_t MonotonicMs() {
@@ -436,14 +391,13 @@ bool Host::handle(const XEvent& xe, BackendEvent* event) {
 }
 
 bool Host::pollEvent(BackendEvent* event) {
-    if (g_quitSignal && !(ending_ && !restart_)) return endWith(event, false);
+    if (HostQuitRequested() && !(ending_ && !restart_)) return endWith(event, false);
     if (ending_) return false;
     if (g_targetGone) {
         loseWindow("is gone");
         return endWith(event, false);
     }
-    if (g_restartSignal) {
-        g_restartSignal = 0;
+    if (TakeHostRestartRequest()) {
         return endWith(event, true);
     }
     while (XPending(display_) > 0) {
@@ -465,7 +419,8 @@ bool Host::pollEvent(BackendEvent* event) {
 
 void Host::waitEvent(std::uint32_t untilTick, bool waitForever) {
     XFlush(display_);
-    if (XPending(display_) > 0 || g_quitSignal || g_restartSignal || g_targetGone) return;
+    if (XPending(display_) > 0 || HostQuitRequested() || HostRestartPending() || g_targetGone)
+        return;
     int timeout = -1;
     if (!waitForever) {
         std::int32_t left = static_cast<std::int32_t>(untilTick - MonotonicMs());
@@ -476,16 +431,14 @@ void Host::waitEvent(std::uint32_t untilTick, bool waitForever) {
         int settle = left > 0 ? left : 0;
         timeout = timeout < 0 ? settle : std::min(timeout, settle);
     }
-    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {g_wakePipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {HostWakeFd(), POLLIN, 0}};
     if (poll(fds, 2, timeout) > 0 && (fds[1].revents & POLLIN)) {
-        char drain[64];
-        while (read(g_wakePipe[0], drain, sizeof drain) > 0) {
-        }
+        DrainHostWake();
     }
 }
 
 bool Host::takeRestart() {
-    if (!ending_ || !restart_ || g_quitSignal || lost_) return false;
+    if (!ending_ || !restart_ || HostQuitRequested() || lost_) return false;
     ending_ = restart_ = false;
     chooseScene();
     return true;
@@ -498,11 +451,7 @@ std::unique_ptr<X11HostBackend> OpenX11HostBackend(const X11HostSpec& spec, std:
     *noDisplay = false;
     if (!spec.programName.empty())
         std::snprintf(g_programName, sizeof g_programName, "%s", spec.programName.c_str());
-    if (g_wakePipe[0] < 0 && pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        *error = std::string("cannot make a pipe: ") + std::strerror(errno);
-        return nullptr;
-    }
-    InstallSignals();
+    if (!InstallHostSignals(error)) return nullptr;
     Display* d = XOpenDisplay(nullptr);
     if (!d) {
         const char* name = XDisplayName(nullptr);

@@ -8,8 +8,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import test_setup  # noqa: E402
 
-CAPTION = "Bezier Setup"
+CAPTION = test_setup.CAPTION
 DIALOG_FACE = (192, 192, 192)
 # 40 bytes under the 16 MiB that is read back: OK's eight keys take it past.
 NEAR_CAP = 16_777_176
@@ -22,23 +23,14 @@ def padded(head, size):
 
 
 class SettingsFailures(unittest.TestCase):
-    def setUp(self):
-        self.x = harness.XServer(800, 600)
-        self.x.start()
-        self.ini = os.path.join(self.x.windir, "control.ini")
-
-    def tearDown(self):
-        self.x.stop()
+    # The private server, the settings path and the dialog opened with the
+    # keyboard on it, as the setup dialog's own tests have them.
+    setUp = test_setup.SetupDialog.setUp
+    tearDown = test_setup.SetupDialog.tearDown
+    open_dialog = test_setup.SetupDialog.open_dialog
 
     def windows(self):
         return self.x.search(name="^%s$" % CAPTION)
-
-    def open_dialog(self):
-        proc = self.x.run_dud("/c")
-        win = self.x.wait_for_window(name=CAPTION, timeout=15)
-        self.x.wait_until(lambda: self.x.focused_window() is not None, timeout=5)
-        self.x.xdotool("windowfocus", "--sync", win, check=False)
-        return proc, win
 
     def expect_message_box(self, proc):
         """Waits for the message box over the dialog (a second window of the

@@ -28,22 +28,6 @@ const Strings BUILT_INS_SORTED = {
     "Spastic Runner..... [1,8,100,100,15,1,4]", "Sun Flower ..... [1,20,100,6,20,1,2]",
 };
 
-HWND List(HWND dialog) {
-    return GetDlgItem(dialog, IDC_SELECTIONS);
-}
-
-Strings ListTexts(HWND dialog) {
-    Strings texts;
-    LRESULT count = SendMessage(List(dialog), CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char text[SELECTION_TEXT_MAX + 1] = {};
-        SendMessage(List(dialog), CB_GETLBTEXT, static_cast<WPARAM>(i),
-                    reinterpret_cast<LPARAM>(text));
-        texts.emplace_back(text);
-    }
-    return texts;
-}
-
 void SetEditText(HWND dialog, const std::string& text) {
     SetWindowText(List(dialog), text.c_str());
 }

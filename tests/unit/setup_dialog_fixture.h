@@ -7,6 +7,7 @@
 #include "platform/core/window.h"
 #include "platform/dialogs/dialog_manager.h"
 #include "platform/platform.h"
+#include "settings/saved_selections.h"
 #include "settings/settings_table.h"
 #include "settings/setup_dialog.h"
 #include "temp_windir.h"
@@ -37,6 +38,22 @@ inline HWND OpenDialog = 0;
 inline BOOL RecordingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_INITDIALOG) OpenDialog = dialog;
     return SCREENSAVERCONFIGUREDIALOG(dialog, msg, wParam, lParam);
+}
+
+// The list of saved selections, and the texts it holds in its order.
+inline HWND List(HWND dialog) {
+    return GetDlgItem(dialog, IDC_SELECTIONS);
+}
+inline Strings ListTexts(HWND dialog) {
+    Strings texts;
+    LRESULT count = SendMessage(List(dialog), CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[SELECTION_TEXT_MAX + 1] = {};
+        SendMessage(List(dialog), CB_GETLBTEXT, static_cast<WPARAM>(i),
+                    reinterpret_cast<LPARAM>(text));
+        texts.emplace_back(text);
+    }
+    return texts;
 }
 
 inline void Command(HWND dialog, INT16 id, WORD code = 0) {

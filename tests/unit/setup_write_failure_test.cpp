@@ -38,22 +38,6 @@ std::string Message(UINT id, const std::string& file, const std::string& reason)
     return text;
 }
 
-HWND List(HWND dialog) {
-    return GetDlgItem(dialog, IDC_SELECTIONS);
-}
-
-Strings ListTexts(HWND dialog) {
-    Strings texts;
-    LRESULT count = SendMessage(List(dialog), CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char text[SELECTION_TEXT_MAX + 1] = {};
-        SendMessage(List(dialog), CB_GETLBTEXT, static_cast<WPARAM>(i),
-                    reinterpret_cast<LPARAM>(text));
-        texts.emplace_back(text);
-    }
-    return texts;
-}
-
 class SetupWriteFailureTest : public SetupDialogFixture {
   protected:
     SetupWriteFailureTest() : SetupDialogFixture("dud-setup-failure") {}

@@ -2,7 +2,9 @@
 setup dialog says so in a message box and stays open, no write leaves a file
 the saver cannot read, and a saver that cannot read it does not start."""
 
+import errno
 import os
+import subprocess
 import sys
 import unittest
 
@@ -60,6 +62,32 @@ class SettingsFailures(unittest.TestCase):
         lines = [line for line in proc.stderr().splitlines() if "not saved" in line]
         self.assertEqual(1, len(lines), proc.stderr())
         self.assertIn(self.ini + ": it is not a regular file", lines[0])
+
+    def test_a_full_disk_is_named_as_the_cause(self):
+        # The settings directory on a small file system of its own, filled.
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs",
+                                  self.x.windir], stderr=subprocess.DEVNULL).returncode == 0
+        if not mounted:
+            self.skipTest("no file system of our own can be mounted here")
+        self.addCleanup(subprocess.run, ["umount", "-l", self.x.windir])
+        filler = os.path.join(self.x.windir, "filler")
+        fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o600)
+        try:
+            while True:
+                os.write(fd, b"x" * 4096)
+        except OSError as e:
+            self.assertEqual(errno.ENOSPC, e.errno)
+        finally:
+            os.close(fd)
+        proc, self.dialog = self.open_dialog()
+        self.x.key("Return")  # OK
+        self.expect_message_box(proc)
+        self.assertIn(self.ini + ": cannot write: No space left on device", proc.stderr())
+        os.remove(filler)
+        self.x.key("Return")  # OK again, with room
+        self.assertEqual(1, proc.wait(10), proc.stderr())
+        with open(self.ini, "rb") as f:
+            self.assertEqual(b"10", harness.ini_value(f.read(), b"ScreenSaver.Bez", b"Symetry"))
 
     def test_ok_never_makes_a_file_the_saver_cannot_read(self):
         data = padded(PROTECTED, NEAR_CAP)

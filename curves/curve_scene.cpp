@@ -62,7 +62,10 @@ void StartCurveScene(SaverState& S) {
     CurveSceneRecord& s = S.CurveScene;
     const SaverSettingsRecord& set = S.SaverSettings;
     const SaverCanvasRecord& SaverCanvas = S.SaverCanvas;
-    // 1. The curve settings. The arrays hold 210 points: B is kept at most 103
+    // The random numbers are drawn in this order: another order would make
+    // every scene different.
+
+    // The curve settings. The arrays hold 210 points: B is kept at most 103
     // even if the settings were not brought into range.
     s.beziers = set.Beziers < 0 ? 0 : (set.Beziers > 103 ? 103 : set.Beziers);
     s.pointCount = static_cast<INT16>(2 * s.beziers + 4);
@@ -70,31 +73,31 @@ void StartCurveScene(SaverState& S) {
     s.trailFrames = Wrap16(3 * set.TailLength);
     s.penWidth = set.PenWidth;
 
-    // 2. The palette's duration and Shifted.
+    // The palette's duration and Shifted.
     PaletteState* palette = SaverCanvas.palette;
     if (palette) {
         palette->durationMs = static_cast<DWORD>(1000u * static_cast<DWORD>(set.Tweak));
         palette->shifted = static_cast<WORD>(set.Shifted);
     }
 
-    // 3. The scene length, 10 to 49 seconds.
+    // The scene length, 10 to 49 seconds.
     INT16 seconds = static_cast<INT16>(NextRandom() % 40 + 10);
     s.sceneStart = GetTickCount();
     s.sceneDeadline = s.sceneStart + static_cast<DWORD>(seconds) * 1000u;
 
-    // 4. The step, 1 to W / 4 + 4.
+    // The step, 1 to W / 4 + 4.
     s.step = static_cast<INT16>(DrawWithin(static_cast<INT16>((s.penWidth >> 2) + 4)) + 1);
 
-    // 5. The palette engine's parameters for this scene and a new palette.
+    // The palette engine's parameters for this scene and a new palette.
     ChoosePaletteMode(palette, set.Effect, palette ? palette->shifted : 0);
     SetRampFactors(palette, 0.6f, 0.2f);
     SetChannelBound(palette, static_cast<INT16>(NextRandom() % (s.beziers + 10) + 6));
     GeneratePalette(palette);
 
-    // 6. The turn between neighbouring copies.
+    // The turn between neighbouring copies.
     s.angleStep = kFullTurn / static_cast<float>(s.symmetry);
 
-    // 7, 8. Trail counter, centre and bounds.
+    // Trail counter, centre and bounds.
     s.trailCounter = 0;
     const INT16 w = SaverCanvas.screenWidth, h = SaverCanvas.screenHeight;
     s.centreX = static_cast<INT16>(w >> 1);
@@ -104,7 +107,7 @@ void StartCurveScene(SaverState& S) {
     s.yMinimum = Wrap16(-40 - s.penWidth);
     s.yLimit = Wrap16(h + s.penWidth + 40);
 
-    // 9. Control points on the screen, with random diagonal directions.
+    // Control points on the screen, with random diagonal directions.
     for (INT16 i = 0; i < s.pointCount; ++i) {
         s.points[i].x = static_cast<INT16>(DrawWithin(static_cast<INT16>(w - 10)) + 5);
         s.points[i].y = static_cast<INT16>(DrawWithin(static_cast<INT16>(h - 10)) + 5);
@@ -112,13 +115,13 @@ void StartCurveScene(SaverState& S) {
         s.directions[i].y = (NextRandom() & 1) ? -1 : 1;
     }
 
-    // 10. The eraser starts as an exact copy.
+    // The eraser starts as an exact copy.
     for (INT16 i = 0; i < s.pointCount; ++i) {
         s.eraserPoints[i] = s.points[i];
         s.eraserDirections[i] = s.directions[i];
     }
 
-    // 11, 12. Colour walk, restart flag and the palette tick interval.
+    // Colour walk, restart flag and the palette tick interval.
     s.colourStep = 1;
     s.colourIndex = 0;
     s.restart = 0;
@@ -127,21 +130,21 @@ void StartCurveScene(SaverState& S) {
 
 void CurveSceneTick(SaverState& S) {
     CurveSceneRecord& s = S.CurveScene;
-    // 1. The colour walks 1..234..0 and back.
+    // The colour walks 1..234..0 and back.
     s.colourIndex = static_cast<INT16>(s.colourIndex + s.colourStep);
     if (s.colourIndex == kColourTop || s.colourIndex == 0)
         s.colourStep = static_cast<INT16>(-s.colourStep);
 
-    // 2-5. The frame in the palette entry of the colour index.
+    // The frame in the palette entry of the colour index.
     DrawWithPen(S, PALETTEINDEX(static_cast<WORD>(s.colourIndex)), s.points, s.directions);
 
-    // 6. The eraser, T + 1 ticks behind, in black.
+    // The eraser, T + 1 ticks behind, in black.
     if (s.trailFrames < kNoEraserTrail && s.trailCounter > s.trailFrames)
         DrawWithPen(S, RGB(0, 0, 0), s.eraserPoints, s.eraserDirections);
     else
         s.trailCounter = Wrap16(s.trailCounter + 1);
 
-    // 7, 8. The scene's end: clear the screen and start anew.
+    // The scene's end: clear the screen and start anew.
     if (SceneTimeIsUp(s, GetTickCount())) s.restart = 1;
     if (s.restart) {
         BlackFill(S.SaverCanvas);

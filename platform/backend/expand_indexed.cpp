@@ -1,4 +1,4 @@
-// Implements: ExpandIndexed, with AVX-512 where the processor has it, else
+// ExpandIndexed, with AVX-512 where the processor has it, else
 // a loop built twice (for x86-64-v3 and for any x86-64); the choice is made
 // once.
 //

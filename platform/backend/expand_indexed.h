@@ -1,4 +1,4 @@
-// Palette indices to 32-bit pixels: the one loop every present path uses.
+// Palette indices to 32-bit pixels, for every present path.
 #pragma once
 
 #include "platform/backend/backend.h"

@@ -2,8 +2,8 @@
 // keep (windows, classes, the queue, timers, input, GDI objects, ...). Each
 // subsystem keeps its state in a record of its own type, made in the
 // context when it is first used. A new context starts every subsystem
-// afresh: that is how the tests and tools that run the platform more than
-// once in a process begin, and nothing has to be reset by hand.
+// afresh; tests and tools that run the platform more than once in a process
+// begin each run with one.
 #pragma once
 
 #include <cstddef>

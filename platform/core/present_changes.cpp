@@ -1,4 +1,4 @@
-// Implements: PresentChanges. Rows of 64 bits, one for each block of
+// PresentChanges. Rows of 64 bits, one for each block of
 // columns, so the work per frame is a few words a row plus a scan of the
 // blocks that were drawn; the rectangles are the marked blocks of bands of
 // rows, which keeps the number of copies the server makes small.

@@ -24,7 +24,7 @@ struct HelpTopic {
 // The topic of a context in the help file's text, if it has one.
 std::optional<HelpTopic> FindHelpTopic(const std::string& fileText, std::uint32_t context);
 
-// Where a help file of this name is: the Windows directory, then the
+// Where a help file of this name is: the settings directory, then the
 // program's data directories. Only the file's own name is used, never a
 // path. Empty when it is in none of them.
 std::string FindHelpFile(const char* name);

@@ -103,7 +103,7 @@ INT16 CopyList(const std::vector<std::string_view>& names, LPSTR buffer, INT16 c
 
 } // namespace
 
-std::string WindowsDirectory() {
+std::string SettingsDirectory() {
     if (const char* w = std::getenv("DUD_WINDIR"); w && *w) return w;
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/dud";
@@ -115,7 +115,7 @@ std::string WindowsDirectory() {
 std::string ResolveProfilePath(const char* file) {
     if (!file || !*file) return {};
     if (std::strchr(file, '/')) return file;
-    std::string dir = WindowsDirectory();
+    std::string dir = SettingsDirectory();
     if (dir.empty()) return {};
     return dir + "/" + file;
 }

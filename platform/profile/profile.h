@@ -32,12 +32,12 @@
 
 namespace platform {
 
-// The platform's Windows directory: $DUD_WINDIR when set and not empty, else
+// Where the settings files live: $DUD_WINDIR when set and not empty, else
 // ${XDG_CONFIG_HOME:-$HOME/.config}/dud. Empty when none can be found.
-std::string WindowsDirectory();
+std::string SettingsDirectory();
 
-// The path a profile file name stands for: a bare name lives in the Windows
-// directory; a name with a slash is taken as given.
+// The path a profile file name stands for: a bare name lives in the
+// settings directory; a name with a slash is taken as given.
 std::string ResolveProfilePath(const char* file);
 
 // Fault injection for the atomic replace. Each fault makes the next writes

@@ -185,6 +185,11 @@ struct KeyCase {
     WORD command; // expected WM_COMMAND id, 0 for none
 };
 
+// Lists the case by its name, not its bytes.
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DialogKeyTest : public DialogBoxTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(DialogKeyTest, KeyPressesTheRightButton) {

@@ -66,7 +66,7 @@ TEST(DialogHelp, TopicParsingAndFileNamesWithoutPaths) {
 TEST(DialogHelp, AHelpFileThatCannotBeReadIsSaidInOneLine) {
     HWND opener = OpenHelpOpener();
     test_support::TempWindir windir("dud-help");
-    // Found in the Windows directory first; a regular file whose reading
+    // Found in the settings directory first; a regular file whose reading
     // fails part way, even for root.
     std::filesystem::create_symlink("/proc/self/mem", windir.path() + "/control.hlp");
     struct Case {

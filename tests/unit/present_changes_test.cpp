@@ -89,6 +89,11 @@ struct SaverCase {
     int partialAtLeast; // of the 160 frames, shown by their changes
 };
 
+// Lists the case by its name, not its bytes.
+void PrintTo(const SaverCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SaverShownByChanges : public ::testing::TestWithParam<SaverCase>,
                             protected test_support::TempWindir {
   protected:

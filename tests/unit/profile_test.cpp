@@ -187,6 +187,11 @@ struct WriteCase {
     std::string after;
 };
 
+// Lists the case by its name, not its bytes.
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ProfileWriteTest : public ProfileTest, public ::testing::WithParamInterface<WriteCase> {};
 
 TEST_P(ProfileWriteTest, ChangesOnlyItsOwnLine) {
@@ -445,7 +450,7 @@ TEST_F(ProfileTest, KillDuringWriteLeavesOldOrNewFile) {
     }
 }
 
-TEST(ProfileDirectory, ResolvesTheWindowsDirectory) {
+TEST(ProfileDirectory, ResolvesTheSettingsDirectory) {
     SavedEnv windir("DUD_WINDIR"), xdg("XDG_CONFIG_HOME"), home("HOME");
     setenv("DUD_WINDIR", "/w/dir", 1);
     setenv("XDG_CONFIG_HOME", "/x/cfg", 1);

@@ -3,7 +3,7 @@
 // that covers (0, 0) to (SM_CXSCREEN, SM_CYSCREEN) covers the primary
 // display exactly.
 //
-// Implements: starting SDL, windows (create, move, show, grab), events and
+// Starting SDL, windows (create, move, show, grab), events and
 // their translation, the pointer, and the desktop's active window. Keys are
 // mapped in sdl_keys.cpp, the X11 helpers are in x11_desktop.cpp, the cover
 // windows of the other displays in sdl_covers.cpp, presenting in

@@ -1,4 +1,4 @@
-// Implements: making, showing, hiding and painting the cover windows.
+// Making, showing, hiding and painting the cover windows.
 #include "platform/backend/sdl/sdl_covers.h"
 #include "platform/backend/sdl/x11_desktop.h"
 

@@ -1,4 +1,4 @@
-// Implements: the map from SDL key symbols and scancodes to virtual keys.
+// The map from SDL key symbols and scancodes to virtual keys.
 #include "platform/backend/sdl/sdl_keys.h"
 #include "platform/api/constants.h"
 

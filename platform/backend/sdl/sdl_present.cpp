@@ -1,14 +1,11 @@
-// Implements: the window-surface and the renderer present paths.
+// The window-surface and the renderer present paths.
 //
 // Presenting converts palette indices through a 256-entry look-up table of
 // the window surface's own pixel format and writes straight into the
 // surface (SDL_GetWindowSurface / SDL_UpdateWindowSurface), with SDL's
-// OpenGL backing of that surface turned off. Measured at 1920x1080 under
-// Xvfb on a machine without a GPU, per frame (wall / CPU of the program):
-//   window surface, direct          2.6-5.7 ms / 1.5-2.8 ms (look-up 1.3-1.5)
-//   software renderer, streaming    3.3-5.6 ms / 2.2-2.6 ms (one more copy)
-//   window surface, SDL's default   11-14 ms / 25 ms (OpenGL on llvmpipe)
-//   OpenGL renderer, streaming      19-24 ms / 25-28 ms over 15 threads
+// OpenGL backing of that surface turned off: on a machine without a GPU
+// that backing costs several cores per frame. DUD_SDL_PRESENT=texture
+// streams through a renderer's texture instead, one copy more.
 #include "platform/backend/sdl/sdl_present.h"
 #include "platform/backend/expand_indexed.h"
 

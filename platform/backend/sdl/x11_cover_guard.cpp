@@ -1,4 +1,4 @@
-// Implements: the root grab held for the whole cover, input read from it
+// The root grab held for the whole cover, input read from it
 // (keys through the local input method, so that compose sequences work but
 // no input-method server sees a password), and the cover's windows kept in
 // place and on top.

@@ -1,4 +1,4 @@
-// Implements: the live pointer, the desktop's active window, the
+// The live pointer, the desktop's active window, the
 // transient-for hint, the keyboard-grab probe, the X error and
 // connection-loss handlers, override-redirect windows, and what became of an
 // SDL window's X window.

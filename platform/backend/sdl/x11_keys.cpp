@@ -1,4 +1,4 @@
-// Implements: the map from X key symbols to virtual keys, with the key's
+// The map from X key symbols to virtual keys, with the key's
 // place on the keyboard where its symbol says nothing (other alphabets).
 #include "platform/backend/sdl/x11_keys.h"
 #include "platform/api/constants.h"

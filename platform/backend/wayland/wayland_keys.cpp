@@ -1,4 +1,4 @@
-// Implements: the map from xkbcommon key symbols and evdev key codes to
+// The map from xkbcommon key symbols and evdev key codes to
 // virtual keys.
 #include "platform/backend/wayland/wayland_keys.h"
 #include "platform/api/constants.h"

@@ -1,4 +1,4 @@
-// Implements: shared-memory buffers for Wayland surfaces.
+// Shared-memory buffers for Wayland surfaces.
 #include "platform/backend/wayland/wayland_shm.h"
 
 #include <cstdio>

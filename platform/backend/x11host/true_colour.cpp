@@ -1,4 +1,4 @@
-// Implements: the channel layout read from the masks, and a colour's 8-bit
+// The channel layout read from the masks, and a colour's 8-bit
 // channels widened or narrowed to it with rounding.
 #include "platform/backend/x11host/true_colour.h"
 

@@ -22,8 +22,8 @@ constexpr StringResource kStrings[] = {
      "available memory, and then try again."},
     {IDS_HELP_FILE, "control.hlp"},
     {IDS_SETTINGS_NOT_SAVED,
-     "The settings could not be saved to %s:\n%s.\n\nThe file is unchanged. Choose OK to try "
-     "again, or Cancel to close without saving."},
+     "The settings could not be saved to %s:\n%s.\n\nThe file is unchanged. Correct the cause "
+     "and choose OK in the dialog again, or choose Cancel to close it without saving."},
     {IDS_SETTINGS_UNREADABLE,
      "The settings cannot be read from %s:\n%s.\n\nThe dialog shows the default settings. "
      "Nothing can be saved until the file can be read."},

@@ -80,6 +80,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dud: %s\n", error.c_str());
         return platform::kExitNoDisplay;
     }
+    // The Wayland backend shows full-screen windows only: a dialog there
+    // would never appear.
+    if (!saver && std::string(backend->name) == "wayland") {
+        std::fprintf(stderr, "dud: the Wayland backend draws only the saver; the dialogs need X11 "
+                             "(DUD_BACKEND=sdl)\n");
+        return platform::kExitNoDisplay;
+    }
 
     // Only savers take the lock: an open setup dialog must never keep the
     // screen from being blanked (and locked, with a password). A display

@@ -49,11 +49,13 @@ class SetupDialogTest(unittest.TestCase):
         cls.sway.stop()
 
     def test_without_x11_it_ends_with_one_line(self):
-        for args in (["/c"], []):
-            with self.subTest(args=args):
-                p = self.sway.run(DUD, *args)
+        for args, env, says in ((["/c"], {}, "DISPLAY is not set"),
+                                ([], {}, "DISPLAY is not set"),
+                                (["/c"], {"DUD_BACKEND": "wayland"}, "need X11")):
+            with self.subTest(args=args, env=env):
+                p = self.sway.run(DUD, *args, env=env)
                 self.assertEqual(p.wait(10.0), 69, p.stderr())
-                self.assertIn("DISPLAY is not set", one_line(p.stderr()))
+                self.assertIn(says, one_line(p.stderr()))
 
     def test_with_x11_it_opens_there_and_says_so(self):
         with harness.XServer(640, 480) as x:

@@ -26,6 +26,10 @@ struct SaverState : SaverDefaultStateRecord {
     // cannot say so: a refused timer leaves it 0 while the context and
     // palette are held.
     bool drawingSetUp = false;
+    // Draws with the palette of another saver window of the process (one on
+    // another monitor), which animates it; its own engine holds only the
+    // palette its DC had before.
+    bool paletteShared = false;
     // The palette step offered after every segment: PaletteTick unless a
     // test puts its own in place.
     SegmentPaletteStepProc SegmentPaletteStep = PaletteTick;

@@ -20,11 +20,18 @@ void SetIcon(HWND dialog, UINT iconId) {
     SendDlgItemMessage(dialog, IDC_PROMPT_ICON, STM_SETICON, icon, 0);
 }
 
+// Centred on the monitor of the saver window it opens over.
 void CentreOnScreen(HWND dialog) {
     RECT r{};
     GetWindowRect(dialog, &r);
-    const int x = GetSystemMetrics(SM_CXSCREEN) / 2 + (r.left - r.right) / 2;
-    const int y = GetSystemMetrics(SM_CYSCREEN) / 2 + (r.top - r.bottom) / 2;
+    RECT owner{};
+    GetWindowRect(GetParent(dialog), &owner);
+    RECT m{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const POINT centre{static_cast<INT16>((owner.left + owner.right) / 2),
+                       static_cast<INT16>((owner.top + owner.bottom) / 2)};
+    if (GetParent(dialog) != 0) GetMonitorRect(MonitorFromPoint(centre), &m, nullptr);
+    const int x = m.left + (m.right - m.left) / 2 + (r.left - r.right) / 2;
+    const int y = m.top + (m.bottom - m.top) / 2 + (r.top - r.bottom) / 2;
     MoveWindow(dialog, static_cast<INT16>(x), static_cast<INT16>(y),
                static_cast<INT16>(r.right - r.left), static_cast<INT16>(r.bottom - r.top), FALSE);
 }

@@ -1,6 +1,7 @@
 #include "frame/saver_default_proc.h"
 
 #include "frame/password_prompt.h"
+#include "frame/saver_monitors.h"
 
 #include <memory>
 
@@ -24,10 +25,14 @@ INT16 Distance16(POINT a, POINT b) {
 LRESULT EndRequest(SaverDefaultStateRecord& state, HWND hwnd, UINT msg, WPARAM wParam,
                    LPARAM lParam) {
     // Input while the prompt is up, or after the end was granted, is
-    // swallowed: no second prompt opens over the first.
-    if (state.promptActive) return 0;
+    // swallowed: no second prompt opens over the first, on any monitor.
+    if (state.promptActive || AnySaverPromptActive()) return 0;
     state.promptActive = 1;
-    if (state.passwordCheck(hwnd)) {
+    // The prompt opens where the user looks: on the pointer's monitor.
+    const HWND owner = SaverWindowAtPointer(hwnd);
+    if (state.passwordCheck(owner)) {
+        // The end is every monitor's: none of them asks again while it comes.
+        EndGrantedForAllSaverWindows();
         PostMessage(hwnd, WM_CLOSE, 0, 0);
     } else {
         state.promptActive = 0;
@@ -35,6 +40,12 @@ LRESULT EndRequest(SaverDefaultStateRecord& state, HWND hwnd, UINT msg, WPARAM w
         // A refused movement forgets the reference, so that the next movement
         // records a new one instead of prompting again at once.
         if (msg == WM_MOUSEMOVE) state.mouseReferenceSet = 0;
+        // The other monitors' windows measure afresh from where the pointer
+        // is now, not from where they saw it before the prompt.
+        ForgetOtherPointerReferences(hwnd);
+        // A monitor that went while the prompt was open loses its window now.
+        if (SaverModeRuns() && AnySaverAwaitsRetirement())
+            PostMessage(hwnd, WM_DISPLAYCHANGE, 0, 0);
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -42,7 +53,11 @@ LRESULT EndRequest(SaverDefaultStateRecord& state, HWND hwnd, UINT msg, WPARAM w
 // The position is always read from the cursor, never from lParam.
 LRESULT MouseTest(SaverDefaultStateRecord& state, HWND hwnd, UINT msg, WPARAM wParam,
                   LPARAM lParam) {
-    if (!state.mouseReferenceSet) {
+    // One pointer for all the monitors: a window that has seen none yet
+    // measures from where another saver window saw it.
+    if (!state.mouseReferenceSet && BorrowPointerReference(hwnd, &state.mouseReference))
+        state.mouseReferenceSet = 1;
+    else if (!state.mouseReferenceSet) {
         GetCursorPos(&state.mouseReference);
         state.mouseReferenceSet = 1;
         return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -84,13 +99,20 @@ LRESULT SaverDefaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
         S = SaverDefaultStateOf(hwnd);
-        // A window that holds other data has only the platform's behaviour.
-        if (!S) return DefWindowProc(hwnd, msg, wParam, lParam);
+        // A window that holds other data has only the platform's behaviour,
+        // and so has one going away with its monitor.
+        if (!S || S->retiring) return DefWindowProc(hwnd, msg, wParam, lParam);
         break;
     default: break;
     }
     switch (msg) {
-    case WM_DESTROY: PostQuitMessage(0); break;
+    case WM_DESTROY:
+        if (!SaverWindowRetiring(hwnd)) PostQuitMessage(0);
+        break;
+    case WM_DISPLAYCHANGE:
+        // Saver mode covers every monitor, as they are now.
+        if (SaverModeRuns()) FitSaverWindowsToMonitors(hwnd);
+        break;
     case WM_ACTIVATE:
     case WM_ACTIVATEAPP:
         if (wParam == 0) return MouseTest(*S, hwnd, msg, wParam, lParam);
@@ -98,7 +120,7 @@ LRESULT SaverDefaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR: SetCursor(0); break;
     case WM_NCACTIVATE:
         // Refuse the deactivation unless the prompt needs to become active.
-        if (wParam == 0 && !S->promptActive) return 0;
+        if (wParam == 0 && !S->promptActive && !AnySaverPromptActive()) return 0;
         break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: return EndRequest(*S, hwnd, msg, wParam, lParam);

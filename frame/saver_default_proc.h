@@ -20,6 +20,8 @@ struct SaverDefaultStateRecord : WindowData {
     WORD mouseReferenceSet = 0; // the reference position has been recorded
     POINT mouseReference{};     // cursor position, screen pixels, at the first mouse test
     WORD promptActive = 0;      // an end request is being decided, or has been granted
+    WORD retiring = 0;          // its monitor went: its end is not the saver's
+    WORD awaitsRetirement = 0;  // its monitor went while a prompt was open
     SaverPasswordCheckProc passwordCheck = CheckSaverPassword;
 };
 

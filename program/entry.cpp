@@ -5,6 +5,7 @@
 #include "frame/help_filter.h"
 #include "frame/password.h"
 #include "frame/saver_default_proc.h"
+#include "frame/saver_monitors.h"
 #include "resources/icons.h"
 #include "resources/resource_table.h"
 #include "settings/setup_dialog.h"
@@ -42,17 +43,22 @@ WORD CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance,
     wc.lpszClassName = SAVER_CLASS_NAME;
     if (RegisterClass(&wc) == 0) return 0;
 
+    // The primary monitor's window first: its creation decides, by the
+    // pointer's corner, whether the saver starts at all. Then one on every
+    // other monitor, before anything is drawn.
     HWND& saverWindow = CurrentRun().saverWindow;
     saverWindow = CreateWindowEx(WS_EX_TOPMOST, SAVER_CLASS_NAME, "", WS_POPUP | WS_VISIBLE, 0, 0,
                                  GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0,
                                  instance, const_cast<SaverSettingsOverrideRecord*>(&overrides));
-    return saverWindow != 0 ? 1 : 0;
+    if (saverWindow == 0) return 0;
+    FitSaverWindowsToMonitors(saverWindow);
+    return 1;
 }
 
 void SaverWindowLost(HWND window) {
-    if (!FrameRunUnderWay()) return;
-    if (window != 0 && window == CurrentRun().saverWindow && !SaverProtected())
-        PostMessage(window, WM_CLOSE, 0, 0);
+    if (!FrameRunUnderWay() || window == 0 || SaverProtected()) return;
+    for (HWND saver : SaverWindows())
+        if (saver == window) PostMessage(window, WM_CLOSE, 0, 0);
 }
 
 INT16 RunSetupDialog(HINSTANCE instance, BOOL owned) {
@@ -105,6 +111,9 @@ INT16 SaverEntry(HINSTANCE instance, HINSTANCE previousInstance, LPCSTR commandL
                 DispatchMessage(&msg);
             }
             exitCode = static_cast<INT16>(msg.wParam);
+            // The saver ended on one monitor: its windows on the others go too.
+            for (HWND saver : SaverWindows())
+                DestroyWindow(saver);
         }
     } else if (IsOneOf(commandLine, "/c", "-c", "c")) {
         exitCode = RunSetupDialog(instance, TRUE);

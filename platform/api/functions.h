@@ -48,6 +48,14 @@ HWND GetActiveWindow();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetDesktopWindow();
 INT16 GetSystemMetrics(INT16 index);
+// The monitors, as the desktop has them now, in the coordinates of the
+// screen (the primary monitor's top-left corner is (0, 0)). An index counts
+// from 0 to GetMonitorCount() - 1 and names a monitor only until the next
+// WM_DISPLAYCHANGE.
+INT16 GetMonitorCount();
+BOOL GetMonitorRect(INT16 index, RECT* rect, BOOL* primary);
+// The monitor that holds the point, else the one nearest to it.
+INT16 MonitorFromPoint(POINT pt);
 INT16 GetKeyState(INT16 vk);
 
 LONG GetWindowLong(HWND hwnd, INT16 index);
@@ -75,6 +83,8 @@ BOOL IsWindowVisible(HWND hwnd);
 void SetWindowText(HWND hwnd, LPCSTR text);
 INT16 GetWindowText(HWND hwnd, LPSTR buffer, INT16 capacity);
 INT16 GetWindowTextLength(HWND hwnd);
+// The name of the window's class, cut to fit; answers the characters copied.
+INT16 GetClassName(HWND hwnd, LPSTR buffer, INT16 capacity);
 void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 void UpdateWindow(HWND hwnd);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);

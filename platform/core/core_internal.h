@@ -3,6 +3,7 @@
 // focus and the painting and presenting passes.
 #pragma once
 
+#include "platform/backend/backend.h"
 #include "platform/core/window.h"
 
 #include <string>
@@ -75,5 +76,10 @@ bool IsTimerProc(HWND hwnd, UINT id, TIMERPROC proc);
 
 // The desktop window: the whole screen, no surface, never destroyed.
 HWND DesktopHandle();
+
+// The outputs' rectangles in scaled pixels, and the box around them all:
+// where the pointer can be.
+RECT OutputRect(const BackendOutput& output);
+RECT AllOutputsRect();
 
 } // namespace platform

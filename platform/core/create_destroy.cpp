@@ -9,27 +9,41 @@
 namespace platform {
 namespace {
 
-bool CoversScreen(const Window& w) {
+// The output a window covers whole, the primary one first; false for none.
+bool CoveredOutput(const Window& w, BackendOutput* covered) {
     if (!HasBackend()) return false;
-    RECT r = ScreenRectOf(&w);
-    return r.left <= 0 && r.top <= 0 && r.right >= ScreenWidth() && r.bottom >= ScreenHeight();
+    const RECT r = ScreenRectOf(&w);
+    bool found = false;
+    for (const BackendOutput& o : CurrentBackend().outputs()) {
+        const RECT out = OutputRect(o);
+        if (r.left > out.left || r.top > out.top || r.right < out.right || r.bottom < out.bottom)
+            continue;
+        if (!found || o.primary) *covered = o;
+        found = true;
+    }
+    return found;
+}
+
+bool CoversAnOutput(const Window& w) {
+    BackendOutput o;
+    return CoveredOutput(w, &o);
 }
 
 INT16 Clamp16(long v) {
     return static_cast<INT16>(std::clamp<long>(v, -0x8000, 0x7FFF));
 }
 
-// A popup that covers the screen is the saver's: its drawing keeps the
+// A popup that covers a monitor is the saver's: its drawing keeps the
 // screen's own pixels at any display scale, so its rect and surface count
-// those, to the screen's last pixel.
+// those, to the monitor's last pixel.
 void KeepScreenPixels(Window& w) {
     const long k = DisplayScale();
-    if (k == 1 || !(w.style & WS_POPUP) || !CoversScreen(w)) return;
-    Backend& b = CurrentBackend();
+    BackendOutput o;
+    if (k == 1 || !(w.style & WS_POPUP) || !CoveredOutput(w, &o)) return;
     const RECT r = w.rect;
-    w.rect = RECT{Clamp16(r.left * k), Clamp16(r.top * k),
-                  Clamp16(std::max<long>(r.right * k, b.screenWidth())),
-                  Clamp16(std::max<long>(r.bottom * k, b.screenHeight()))};
+    w.rect = RECT{Clamp16(std::min<long>(r.left * k, o.x)), Clamp16(std::min<long>(r.top * k, o.y)),
+                  Clamp16(std::max<long>(r.right * k, o.x + o.width)),
+                  Clamp16(std::max<long>(r.bottom * k, o.y + o.height))};
     w.screenPixels = true;
     LayoutChanged();
 }
@@ -41,10 +55,25 @@ HWND OverlayHostFor(const Window& w) {
     Window* owner = FindWindowRecord(w.owner);
     while (owner) {
         if (owner->displayHost) return owner->displayHost;
-        if ((owner->exStyle & WS_EX_TOPMOST) && CoversScreen(*owner)) return owner->handle;
+        if ((owner->exStyle & WS_EX_TOPMOST) && CoversAnOutput(*owner)) return owner->handle;
         owner = FindWindowRecord(owner->owner);
     }
     return 0;
+}
+
+// A full-screen topmost window that went may have held the input: another
+// one that is shown (the saver on another monitor) takes it.
+void GrabForRemainingTopmost() {
+    if (!HasBackend()) return;
+    const auto& order = TopLevelOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Window* o = FindWindowRecord(*it);
+        if (o && !o->destroying && o->visible() && (o->exStyle & WS_EX_TOPMOST) &&
+            o->backendWindow && !o->displayHost && CoversAnOutput(*o)) {
+            CurrentBackend().grabInput(o->backendWindow, true);
+            return;
+        }
+    }
 }
 
 void DestroyTree(HWND hwnd) {
@@ -67,9 +96,11 @@ void DestroyTree(HWND hwnd) {
             p->children.erase(std::remove(p->children.begin(), p->children.end(), hwnd),
                               p->children.end());
     }
+    const bool topmost = !w->isChild() && (w->exStyle & WS_EX_TOPMOST);
     if (w->backendWindow && HasBackend()) CurrentBackend().destroyWindow(w->backendWindow);
     w->backendWindow = 0;
     ForgetWindow(hwnd);
+    if (topmost) GrabForRemainingTopmost();
 }
 
 } // namespace
@@ -130,7 +161,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
             spec.height = std::max<int>(self->height(), 1) * k;
             spec.title = Cp1252ToUtf8(title ? title : "");
             spec.topmost = (exStyle & WS_EX_TOPMOST) != 0;
-            spec.fullscreen = (style & WS_POPUP) && CoversScreen(*self);
+            BackendOutput covered;
+            spec.fullscreen = (style & WS_POPUP) && CoveredOutput(*self, &covered);
+            if (spec.fullscreen) spec.output = covered.id;
             spec.decorated = false; // the frame is ours, drawn into the surface
             Window* owner = FindWindowRecord(self->owner);
             if (owner && !IsForeign(owner)) {

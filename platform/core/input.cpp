@@ -329,22 +329,25 @@ BOOL GetCursorPos(POINT* pt) {
     if (!pt) return FALSE;
     int x = 0, y = 0;
     if (HasBackend()) CurrentBackend().getCursorPos(&x, &y);
-    // The screen's last pixels, where its size is no multiple of the
-    // scale, belong to the last scaled pixel.
-    pt->x = static_cast<INT16>(std::min(ToScaled(x), std::max(0, ScreenWidth() - 1)));
-    pt->y = static_cast<INT16>(std::min(ToScaled(y), std::max(0, ScreenHeight() - 1)));
+    // The monitors' last pixels, where a size is no multiple of the scale,
+    // belong to the last scaled pixel. A backend with no pointer on its
+    // monitors tells so by a position far to the left and above.
+    const RECT all = AllOutputsRect();
+    pt->x = static_cast<INT16>(std::max(-0x8000, std::min<int>(ToScaled(x), all.right - 1)));
+    pt->y = static_cast<INT16>(std::max(-0x8000, std::min<int>(ToScaled(y), all.bottom - 1)));
     return TRUE;
 }
 
 void SetCursorPos(INT16 x, INT16 y) {
     if (!HasBackend()) return;
     Backend& b = CurrentBackend();
-    int cx = std::clamp<int>(x, 0, std::max(0, ScreenWidth() - 1));
-    int cy = std::clamp<int>(y, 0, std::max(0, ScreenHeight() - 1));
-    // The middle of the scaled pixel, which reads back as the same one.
+    const RECT all = AllOutputsRect();
+    int cx = std::clamp<int>(x, all.left, all.right - 1);
+    int cy = std::clamp<int>(y, all.top, all.bottom - 1);
+    // The middle of the scaled pixel, which reads back as the same one (the
+    // backend keeps it on the monitors).
     const int half = DisplayScale() / 2;
-    b.setCursorPos(std::min(ToScreenPixels(cx) + half, b.screenWidth() - 1),
-                   std::min(ToScreenPixels(cy) + half, b.screenHeight() - 1));
+    b.setCursorPos(ToScreenPixels(cx) + half, ToScreenPixels(cy) + half);
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {

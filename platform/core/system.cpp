@@ -3,6 +3,9 @@
 #include "platform/core/core_internal.h"
 #include "platform/core/display_scale.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace platform;
 
 INT16 GetSystemMetrics(INT16 index) {
@@ -22,6 +25,66 @@ INT16 GetSystemMetrics(INT16 index) {
 
 HWND GetDesktopWindow() {
     return DesktopHandle();
+}
+
+namespace platform {
+
+RECT OutputRect(const BackendOutput& o) {
+    return RECT{static_cast<INT16>(ToScaled(o.x)), static_cast<INT16>(ToScaled(o.y)),
+                static_cast<INT16>(ToScaled(o.x + o.width)),
+                static_cast<INT16>(ToScaled(o.y + o.height))};
+}
+
+RECT AllOutputsRect() {
+    if (!HasBackend()) return RECT{};
+    RECT all{0, 0, 1, 1};
+    for (const BackendOutput& o : CurrentBackend().outputs()) {
+        RECT r = OutputRect(o);
+        all = RECT{std::min(all.left, r.left), std::min(all.top, r.top),
+                   std::max(all.right, r.right), std::max(all.bottom, r.bottom)};
+    }
+    return all;
+}
+
+} // namespace platform
+
+namespace {
+
+std::vector<BackendOutput> Outputs() {
+    return HasBackend() ? CurrentBackend().outputs() : std::vector<BackendOutput>{};
+}
+
+} // namespace
+
+INT16 GetMonitorCount() {
+    return static_cast<INT16>(std::min<std::size_t>(Outputs().size(), 0x7FFF));
+}
+
+BOOL GetMonitorRect(INT16 index, RECT* rect, BOOL* primary) {
+    const std::vector<BackendOutput> outputs = Outputs();
+    if (index < 0 || static_cast<std::size_t>(index) >= outputs.size()) return FALSE;
+    const BackendOutput& o = outputs[static_cast<std::size_t>(index)];
+    if (rect) *rect = OutputRect(o);
+    if (primary) *primary = o.primary ? TRUE : FALSE;
+    return TRUE;
+}
+
+INT16 MonitorFromPoint(POINT pt) {
+    const std::vector<BackendOutput> outputs = Outputs();
+    INT16 nearest = 0;
+    long best = -1;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const RECT r = OutputRect(outputs[i]);
+        // The distance outside the rectangle along each axis; 0 inside.
+        long dx = pt.x < r.left ? r.left - pt.x : (pt.x >= r.right ? pt.x - r.right + 1 : 0);
+        long dy = pt.y < r.top ? r.top - pt.y : (pt.y >= r.bottom ? pt.y - r.bottom + 1 : 0);
+        long d = dx * dx + dy * dy;
+        if (best < 0 || d < best) {
+            best = d;
+            nearest = static_cast<INT16>(i);
+        }
+    }
+    return nearest;
 }
 
 // A window's system menu is named by the window's own handle with the top

@@ -122,6 +122,12 @@ HWND GetWindow(HWND hwnd, UINT relation) {
     Window* w = FindWindowRecord(hwnd);
     if (!w) return 0;
     if (relation == GW_OWNER) return w->isChild() ? 0 : w->owner;
+    // The desktop's children are the top-level windows, the top one first.
+    if (relation == GW_CHILD && hwnd == DesktopHandle()) {
+        for (auto it = TopLevelOrder().rbegin(); it != TopLevelOrder().rend(); ++it)
+            if (*it != hwnd) return *it;
+        return 0;
+    }
     if (relation == GW_CHILD) return w->children.empty() ? 0 : w->children.front();
     // Siblings in template order: first child created first.
     std::vector<HWND> siblings;
@@ -336,6 +342,17 @@ INT16 GetWindowText(HWND hwnd, LPSTR buffer, INT16 capacity) {
 
 INT16 GetWindowTextLength(HWND hwnd) {
     return static_cast<INT16>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
+INT16 GetClassName(HWND hwnd, LPSTR buffer, INT16 capacity) {
+    if (!buffer || capacity <= 0) return 0;
+    buffer[0] = 0;
+    Window* w = FindWindowRecord(hwnd);
+    if (!w) return 0;
+    const std::size_t n = std::min<std::size_t>(w->className.size(), capacity - 1);
+    w->className.copy(buffer, n);
+    buffer[n] = 0;
+    return static_cast<INT16>(n);
 }
 
 HWND WindowFromPoint(POINT pt) {

@@ -172,11 +172,11 @@ Geometry PlaceDialog(const DialogTemplate& t, HWND owner) {
     g.height = static_cast<INT16>(DialogUnitsY(t.cy) + top + bottom);
     POINT p{DialogUnitsX(t.x), DialogUnitsY(t.y)};
     if (owner && !(t.style & DS_ABSALIGN)) ClientToScreen(owner, &p);
-    // Keep the whole dialog on the screen.
-    INT16 sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    if (sw > 0 && sh > 0) {
-        p.x = static_cast<INT16>(std::max<int>(0, std::min<int>(p.x, sw - g.width)));
-        p.y = static_cast<INT16>(std::max<int>(0, std::min<int>(p.y, sh - g.height)));
+    // Keep the whole dialog on the monitor it opens on.
+    RECT m{};
+    if (GetMonitorRect(MonitorFromPoint(p), &m, nullptr) && m.right > m.left && m.bottom > m.top) {
+        p.x = static_cast<INT16>(std::max<int>(m.left, std::min<int>(p.x, m.right - g.width)));
+        p.y = static_cast<INT16>(std::max<int>(m.top, std::min<int>(p.y, m.bottom - g.height)));
     }
     g.x = p.x;
     g.y = p.y;

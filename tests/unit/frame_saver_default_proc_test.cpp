@@ -323,9 +323,11 @@ TEST_F(FrameSaverDefaultProcTest, DestroyPostsQuitWithZeroWhateverHappened) {
     EXPECT_EQ(m.wParam, 0);
 }
 
-// A host may run two saver windows in one process (a preview and a full
-// screen): each keeps its own pointer reference and its own end request.
-TEST_F(FrameSaverDefaultProcTest, TwoSaverWindowsKeepTheirOwnReferenceAndEndRequest) {
+// The saver runs a window on each monitor. There is one pointer: a window
+// that has seen none yet measures from where another saw it, and a refused
+// request makes them all measure afresh. There is one end request between
+// them, and its prompt opens over the window of the pointer's monitor.
+TEST_F(FrameSaverDefaultProcTest, SaverWindowsMeasureOnePointerAndShareTheEndRequest) {
     HWND other = CreateWindowEx(WS_EX_TOPMOST, "FrameTestSaver", "", WS_POPUP | WS_VISIBLE, 0, 0,
                                 320, 240, 0, 0, 1, nullptr);
     ASSERT_NE(other, 0);
@@ -338,42 +340,33 @@ TEST_F(FrameSaverDefaultProcTest, TwoSaverWindowsKeepTheirOwnReferenceAndEndRequ
         SendMessage(other, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     };
 
-    // Each window's first movement records its own reference, wherever the
-    // other's is: neither asks.
     MoveTo(100, 100);
-    moveOther(300, 300);
-    EXPECT_EQ(check_.calls, 0) << "the second window measured from the first one's reference";
-    // Within three pixels of its own reference each stays; beyond, each asks
-    // for itself.
-    moveOther(302, 301);
-    MoveTo(101, 102);
+    moveOther(102, 101); // within three pixels of where the first window saw it
     EXPECT_EQ(check_.calls, 0);
-    moveOther(310, 300);
-    EXPECT_EQ(check_.calls, 1);
-    EXPECT_EQ(check_.window, other);
-
-    // The first window's reference is untouched by the other's movements and
-    // its end request is still open: its own movement asks.
-    MoveTo(104, 100);
-    EXPECT_EQ(check_.calls, 2);
-    EXPECT_EQ(check_.window, hwnd_);
-
-    // Both were granted; a granted window swallows further input, and so does
-    // each for itself, not on the other's behalf.
-    SendMessage(hwnd_, WM_KEYDOWN, 'A', 0);
-    SendMessage(other, WM_KEYDOWN, 'A', 0);
-    EXPECT_EQ(check_.calls, 2);
-
-    // A refused window asks again; the granted one does not.
-    StartRecord(other);
     check_.answer = 0;
+    moveOther(300, 300);
+    EXPECT_EQ(check_.calls, 1);
+    // Asked over the window that covers the pointer's monitor, whichever asked.
+    EXPECT_EQ(check_.window, hwnd_);
+    EXPECT_EQ(SaverDefaultStateOf(hwnd_)->mouseReferenceSet, 0);
+    EXPECT_EQ(SaverDefaultStateOf(other)->mouseReferenceSet, 0);
+
+    // Afresh: a movement records, the next within three pixels stays.
+    MoveTo(310, 300);
+    moveOther(312, 301);
+    EXPECT_EQ(check_.calls, 1);
+
+    // The other is granted; from then on every saver window swallows input,
+    // not only the one that asked.
+    check_.answer = 1;
     SendMessage(other, WM_KEYDOWN, 'A', 0);
-    SendMessage(other, WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(check_.calls, 2);
     SendMessage(hwnd_, WM_KEYDOWN, 'A', 0);
-    EXPECT_EQ(check_.calls, 4);
-    EXPECT_EQ(check_.window, other);
+    MoveTo(500, 400);
+    SendMessage(other, WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(check_.calls, 2);
     EXPECT_EQ(SaverDefaultStateOf(hwnd_)->promptActive, 1);
-    EXPECT_EQ(SaverDefaultStateOf(other)->promptActive, 0);
+    EXPECT_EQ(SaverDefaultStateOf(other)->promptActive, 1);
     DestroyWindow(other);
     DrainQueue();
 }

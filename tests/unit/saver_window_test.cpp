@@ -253,11 +253,11 @@ TEST_F(SaverWindowTest, DestroyTearsTheDrawingDown) {
     EXPECT_TRUE(QuitQueued()) << "the default procedure still ran";
 }
 
-// Two saver windows in one process (a host's preview beside a second
-// screen's saver) each draw with their own state: their sizes, scenes,
-// palettes and ticks are their own, and the end of one leaves the other
-// drawing.
-TEST_F(SaverWindowTest, TwoSaverWindowsShareNoDrawingState) {
+// Two saver windows in one process (the saver on two monitors) each draw
+// with their own state: their sizes, scenes and ticks are their own. The
+// display has room for one animated palette, so they share the first one's,
+// and the end of either leaves the other drawing with it.
+TEST_F(SaverWindowTest, TwoSaverWindowsShareOnlyThePalette) {
     SetCursorPos(10, 10);
     HWND first = Start(); // registers the class; its full screen would cover the others
     ASSERT_NE(first, 0);
@@ -284,15 +284,15 @@ TEST_F(SaverWindowTest, TwoSaverWindowsShareNoDrawingState) {
     EXPECT_EQ(b.SaverCanvas.screenHeight, 60);
     EXPECT_EQ(a.CurveScene.xLimit, 200 + a.CurveScene.penWidth + 40);
     EXPECT_EQ(b.CurveScene.xLimit, 100 + b.CurveScene.penWidth + 40);
-    EXPECT_NE(a.PaletteEngine.paletteHandle, b.PaletteEngine.paletteHandle);
-    EXPECT_NE(a.PaletteEngine.WaveTable, b.PaletteEngine.WaveTable);
-    EXPECT_EQ(platform::LiveGdiObjects(), objects + 2) << "a palette each";
+    EXPECT_EQ(a.SaverCanvas.palette, b.SaverCanvas.palette);
+    EXPECT_TRUE(b.paletteShared);
+    EXPECT_EQ(platform::LiveGdiObjects(), objects + 1) << "one palette";
 
     for (int i = 0; i < 20; ++i)
         SendMessage(left, WM_TIMER, 0, 0);
     EXPECT_GT(Coloured(left), 0);
     // The right one's ticks move its own points and leave the left's pixels
-    // alone (its colours are those of a palette in the background).
+    // alone.
     const std::vector<std::uint8_t> leftPixels = Pixels(left).pixels();
     const POINT rightStart = b.CurveScene.points[0];
     for (int i = 0; i < 7; ++i)
@@ -307,13 +307,21 @@ TEST_F(SaverWindowTest, TwoSaverWindowsShareNoDrawingState) {
         EXPECT_LT(b.CurveScene.points[i].y, b.CurveScene.yLimit) << i;
     }
 
-    DestroyWindow(right);
-    EXPECT_EQ(platform::LiveGdiObjects(), objects + 1) << "only the right one's palette went";
-    EXPECT_NE(platform::FindGdiObject(a.PaletteEngine.paletteHandle), nullptr);
-    SendMessage(left, WM_TIMER, 0, 0);
-    EXPECT_EQ(a.CurveScene.colourIndex, 21);
-    EXPECT_NE(platform::FindDeviceContext(a.SaverCanvas.dc), nullptr);
+    // The holder goes: the other takes the palette over and animates it.
+    PaletteState* shared = a.SaverCanvas.palette;
     DestroyWindow(left);
+    EXPECT_EQ(platform::LiveGdiObjects(), objects + 1) << "the palette stays";
+    EXPECT_FALSE(b.paletteShared);
+    EXPECT_EQ(b.SaverCanvas.palette, shared);
+    EXPECT_EQ(shared->engine, &b.PaletteEngine);
+    EXPECT_EQ(shared->hdc, b.SaverCanvas.dc);
+    EXPECT_NE(platform::FindGdiObject(b.PaletteEngine.paletteHandle), nullptr);
+    const DWORD nextTick = shared->nextTickTime;
+    backend->advance(200);
+    SendMessage(right, WM_TIMER, 0, 0);
+    EXPECT_EQ(b.CurveScene.colourIndex, 8);
+    EXPECT_NE(shared->nextTickTime, nextTick) << "the palette still animates";
+    DestroyWindow(right);
     EXPECT_EQ(platform::LiveGdiObjects(), objects);
 }
 

@@ -1,16 +1,15 @@
 // The desktop backend on SDL2. Screen pixels are relative to the primary
-// display's top-left corner, whatever its place in the desktop, so a saver
+// monitor's top-left corner, whatever its place in the desktop, so a saver
 // that covers (0, 0) to (SM_CXSCREEN, SM_CYSCREEN) covers the primary
-// display exactly.
+// monitor exactly. On X the monitors are the server's own list (RandR),
+// followed live; elsewhere the video library's displays.
 //
-// Starting SDL, windows (create, move, show, grab), events and
-// their translation, the pointer, and the desktop's active window. Keys are
-// mapped in sdl_keys.cpp, the X11 helpers are in x11_desktop.cpp, the cover
-// windows of the other displays in sdl_covers.cpp, presenting in
-// sdl_present.cpp.
+// Starting SDL, the outputs, windows (create, move, show, grab), events
+// and their translation, the pointer, and the desktop's active window. Keys
+// are mapped in sdl_keys.cpp, the X11 helpers are in x11_desktop.cpp and
+// x11_monitors.cpp, presenting in sdl_present.cpp.
 
 #include "platform/backend/sdl/sdl_backend.h"
-#include "platform/backend/sdl/sdl_covers.h"
 #include "platform/backend/sdl/sdl_keys.h"
 #include "platform/backend/sdl/sdl_present.h"
 #include "platform/backend/sdl/x11_cover_guard.h"
@@ -74,9 +73,7 @@ class SdlBackend final : public Backend, public DesktopServices {
   public:
     SdlBackend() : texturePath_(UseTexturePath()) {
         SDL_Rect r{0, 0, 1, 1};
-        if (SDL_GetDisplayBounds(0, &r) == 0) {
-            origin_ = r;
-        }
+        if (SDL_GetDisplayBounds(0, &r) == 0) origin_ = r;
         origin_.w = std::max(origin_.w, 1);
         origin_.h = std::max(origin_.h, 1);
         readOutputs();
@@ -111,15 +108,17 @@ class SdlBackend final : public Backend, public DesktopServices {
         win.spec = spec;
         win.place = PlaceOf(sw);
         owner_[id] = id;
-        if (spec.fullscreen) makeCovers(id, win);
         return id;
     }
 
+    // A full-screen window is a borderless one at its output's place and
+    // size, which asks a window manager for the full screen itself: the
+    // video library's own full screen would put it on a display of its
+    // list, which can be out of date.
     SDL_Window* makeNative(const BackendWindowSpec& spec) {
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (spec.fullscreen)
-            flags |=
-                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+            flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
         else if (!spec.decorated)
             flags |= SDL_WINDOW_BORDERLESS;
         if (spec.topmost || spec.fullscreen) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
@@ -138,8 +137,12 @@ class SdlBackend final : public Backend, public DesktopServices {
         SDL_Window* sw = SDL_CreateWindow(spec.title.c_str(), x, y, w, h, flags);
         if (!sw) return nullptr;
         // A cover held against other programs is no window manager's to
-        // move, stack or hide.
-        if (spec.fullscreen && guard_.holding()) MakeOverrideRedirect(sw);
+        // move, stack or hide; without that hold, a window manager is asked
+        // for the full screen.
+        if (spec.fullscreen && guard_.holding())
+            MakeOverrideRedirect(sw);
+        else if (spec.fullscreen)
+            AskFullScreen(sw);
         if (spec.modalFor) {
             auto it = windows_.find(spec.modalFor);
             if (it != windows_.end()) SDL_SetWindowModalFor(sw, it->second.window);
@@ -159,9 +162,6 @@ class SdlBackend final : public Backend, public DesktopServices {
         if (it == windows_.end()) return;
         Win& win = it->second;
         if (grabbed_ == window) grabbed_ = 0;
-        for (SDL_Window* cover : win.covers.windows())
-            owner_.erase(static_cast<int>(SDL_GetWindowID(cover)));
-        win.covers.destroy();
         win.presenter.release();
         BeforeHidingNative(win.window);
         SDL_DestroyWindow(win.window);
@@ -193,13 +193,11 @@ class SdlBackend final : public Backend, public DesktopServices {
         if (!win) return;
         win->shown = show;
         if (show) {
-            win->covers.show();
             SDL_ShowWindow(win->window);
             SDL_RaiseWindow(win->window);
         } else {
             BeforeHidingNative(win->window);
             SDL_HideWindow(win->window);
-            win->covers.hide();
         }
         keepCover();
     }
@@ -257,8 +255,15 @@ class SdlBackend final : public Backend, public DesktopServices {
     }
 
     void setCursorPos(int x, int y) override {
-        x = std::clamp(x, 0, origin_.w - 1);
-        y = std::clamp(y, 0, origin_.h - 1);
+        int left = 0, top = 0, right = 1, bottom = 1;
+        for (const BackendOutput& o : outputs_) {
+            left = std::min(left, o.x);
+            top = std::min(top, o.y);
+            right = std::max(right, o.x + o.width);
+            bottom = std::max(bottom, o.y + o.height);
+        }
+        x = std::clamp(x, left, right - 1);
+        y = std::clamp(y, top, bottom - 1);
         SDL_WarpMouseGlobal(origin_.x + x, origin_.y + y);
     }
 
@@ -273,6 +278,14 @@ class SdlBackend final : public Backend, public DesktopServices {
         keepPointerGrab();
         if (BackendEvent lost; checkShownWindows(&lost)) {
             if (event) *event = lost;
+            return true;
+        }
+        if (x11_.monitorsChanged()) {
+            readOutputs();
+            if (event) {
+                *event = BackendEvent{};
+                event->type = BackendEvent::Type::OutputsChanged;
+            }
             return true;
         }
         if (BackendEvent in; guard_.holding() && guard_.poll(&in)) {
@@ -293,16 +306,17 @@ class SdlBackend final : public Backend, public DesktopServices {
         return false;
     }
 
+    // A change of the monitors comes on the desktop connection, which the
+    // video library's wait does not watch: no wait lasts longer than this.
+    static constexpr std::int32_t kMonitorLookMs = 100;
+
     void waitEvent(std::uint32_t untilTick, bool waitForever) override {
         if (guard_.holding() && waitOnBoth(untilTick, waitForever)) return;
-        if (waitForever) {
-            SDL_WaitEvent(nullptr);
-            return;
-        }
+        if (waitForever) untilTick = ticks() + kMonitorLookMs;
         // Compared as a signed difference so that a wrap of the tick count
         // does not turn a near deadline into a wait of 49 days.
         auto remaining = static_cast<std::int32_t>(untilTick - ticks());
-        SDL_WaitEventTimeout(nullptr, remaining > 0 ? remaining : 0);
+        SDL_WaitEventTimeout(nullptr, std::min(remaining > 0 ? remaining : 0, kMonitorLookMs));
     }
 
     std::string desktopResources() override { return x11_.resources(); }
@@ -326,7 +340,6 @@ class SdlBackend final : public Backend, public DesktopServices {
         unsigned long stackOver = 0; // another program's window it stays in front of
         SDL_Rect place{};            // where it was made, in root coordinates
         bool shown = false;
-        Covers covers;
         Presenter presenter;
     };
 
@@ -364,27 +377,13 @@ class SdlBackend final : public Backend, public DesktopServices {
     static bool guarded(const Win& win) { return win.shown && win.spec.fullscreen; }
 
     // Another program destroyed or unmapped one of our shown full-screen
-    // windows (or a cover): a window of the same kind takes its place at once, shown,
+    // windows: a window of the same kind takes its place at once, shown,
     // raised and grabbed as before, and the core hears of it.
     bool takenAway(const SDL_SysWMmsg* msg, BackendEvent* out) {
         unsigned long native = NativeTakenAway(msg);
         if (!native) return false;
         for (auto& [id, win] : windows_) {
-            if (!guarded(win)) continue;
-            bool cover = false;
-            for (SDL_Window* c : win.covers.windows())
-                cover = cover || NativeId(c) == native;
-            if (!cover && NativeId(win.window) != native) continue;
-            if (cover) {
-                for (SDL_Window* c : win.covers.windows())
-                    owner_.erase(static_cast<int>(SDL_GetWindowID(c)));
-                win.covers.destroy();
-                makeCovers(id, win);
-                win.covers.show();
-                SDL_RaiseWindow(win.window);
-                keepCover();
-                return false;
-            }
+            if (!guarded(win) || NativeId(win.window) != native) continue;
             if (NativeWindowState(win.window) == NativeState::Viewable) return false;
             replaceNative(id, win);
             out->type = BackendEvent::Type::WindowLost;
@@ -435,33 +434,49 @@ class SdlBackend final : public Backend, public DesktopServices {
         }
     }
 
-    // The displays as the video library lists them, relative to the
-    // primary's top-left corner; an output keeps its id while its name stays.
+    // The monitors the X server lists, else the displays as the video
+    // library lists them; relative to the primary's top-left corner. An
+    // output keeps its id while its name stays.
     void readOutputs() {
-        std::vector<BackendOutput> fresh;
-        const int n = SDL_GetNumVideoDisplays();
-        for (int i = 0; i < n; ++i) {
+        struct Found {
+            std::string name;
             SDL_Rect r;
-            if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+            bool primary;
+        };
+        std::vector<Found> found;
+        std::vector<X11Monitor> monitors;
+        randrMonitors_ = x11_.monitors(&monitors);
+        if (randrMonitors_) {
+            for (const X11Monitor& m : monitors)
+                found.push_back({m.name, SDL_Rect{m.x, m.y, m.width, m.height}, m.primary});
+        } else {
+            const int n = SDL_GetNumVideoDisplays();
+            for (int i = 0; i < n; ++i) {
+                SDL_Rect r;
+                if (SDL_GetDisplayBounds(i, &r) != 0 || r.w < 1 || r.h < 1) continue;
+                const char* name = SDL_GetDisplayName(i);
+                found.push_back({name ? name : "", r, i == 0});
+            }
+        }
+        if (found.empty()) found.push_back({"", origin_, true});
+        // Without a primary (the server can have none), the first one is.
+        auto primary =
+            std::find_if(found.begin(), found.end(), [](const Found& f) { return f.primary; });
+        if (primary == found.end()) primary = found.begin();
+        primary->primary = true;
+        origin_ = primary->r;
+        std::vector<BackendOutput> fresh;
+        for (const Found& f : found) {
             BackendOutput o;
-            const char* name = SDL_GetDisplayName(i);
-            o.name = name ? name : "";
+            o.name = f.name;
             auto [it, added] = outputIds_.try_emplace(o.name, nextOutputId_);
             if (added) ++nextOutputId_;
             o.id = it->second;
-            o.x = r.x - origin_.x;
-            o.y = r.y - origin_.y;
-            o.width = std::max(r.w, 1);
-            o.height = std::max(r.h, 1);
-            o.primary = i == 0;
-            fresh.push_back(o);
-        }
-        if (fresh.empty()) {
-            BackendOutput o;
-            o.id = 1;
-            o.width = origin_.w;
-            o.height = origin_.h;
-            o.primary = true;
+            o.x = f.r.x - origin_.x;
+            o.y = f.r.y - origin_.y;
+            o.width = f.r.w;
+            o.height = f.r.h;
+            o.primary = &f == &*primary;
             fresh.push_back(o);
         }
         outputs_ = std::move(fresh);
@@ -487,7 +502,7 @@ class SdlBackend final : public Backend, public DesktopServices {
     }
 
     // Tells the guard which X windows make the cover now: each shown
-    // full-screen window, where it was made, and its covers.
+    // full-screen window (one on each monitor), where it was made.
     void keepCover() {
         if (!guard_.holding()) return;
         std::vector<CoverGuard::Kept> kept;
@@ -495,10 +510,6 @@ class SdlBackend final : public Backend, public DesktopServices {
             if (!guarded(win)) continue;
             kept.push_back(
                 {NativeId(win.window), win.place.x, win.place.y, win.place.w, win.place.h});
-            for (SDL_Window* c : win.covers.windows()) {
-                SDL_Rect r = PlaceOf(c);
-                kept.push_back({NativeId(c), r.x, r.y, r.w, r.h});
-            }
         }
         guard_.keep(kept);
     }
@@ -520,8 +531,9 @@ class SdlBackend final : public Backend, public DesktopServices {
         SDL_PumpEvents();
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || guard_.pending()) return true;
         // The lost-window look and the pointer's grab run four times a
-        // second even when nothing else happens.
-        int timeout = 250;
+        // second even when nothing else happens, and the monitors are looked
+        // at more often still.
+        int timeout = kMonitorLookMs;
         if (!waitForever) {
             auto remaining = static_cast<std::int32_t>(untilTick - ticks());
             timeout = std::clamp<std::int32_t>(remaining, 0, timeout);
@@ -537,36 +549,14 @@ class SdlBackend final : public Backend, public DesktopServices {
         return true;
     }
 
-    void makeCovers(int id, Win& win) {
-        win.covers.create();
-        for (SDL_Window* cover : win.covers.windows())
-            owner_[static_cast<int>(SDL_GetWindowID(cover))] = id;
-    }
-
     bool ownsNative(unsigned long native) const {
-        for (const auto& [id, win] : windows_) {
-            std::vector<SDL_Window*> all = win.covers.windows();
-            all.push_back(win.window);
-            for (SDL_Window* w : all) {
-                SDL_SysWMinfo info;
-                SDL_VERSION(&info.version);
-                if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 &&
-                    info.info.x11.window == native)
-                    return true;
-            }
-        }
-        return false;
-    }
-
-    bool isCover(SDL_Window* w) const {
         for (const auto& [id, win] : windows_)
-            if (win.covers.contains(w)) return true;
+            if (NativeId(win.window) == native) return true;
         return false;
     }
 
-    // The backend window an SDL window id stands for: covers speak for the
-    // window they belong to. Unknown ids (input while the keyboard focus is
-    // elsewhere but our grab holds) go to the grabbing window.
+    // The backend window an SDL window id stands for. Unknown ids (input while the keyboard focus
+    // is elsewhere but our grab holds) go to the grabbing window.
     int ownerOf(Uint32 sdlId) const {
         auto it = owner_.find(static_cast<int>(sdlId));
         if (it != owner_.end()) return it->second;
@@ -597,6 +587,8 @@ class SdlBackend final : public Backend, public DesktopServices {
         switch (e.type) {
         case SDL_QUIT: out->type = T::Quit; return true;
         case SDL_DISPLAYEVENT:
+            // On X the server's own list is followed instead.
+            if (randrMonitors_) return false;
             readOutputs();
             out->type = T::OutputsChanged;
             return true;
@@ -630,32 +622,14 @@ class SdlBackend final : public Backend, public DesktopServices {
         }
         case SDL_WINDOWEVENT: {
             pointerGrabStale_ = true;
-            SDL_Window* sw = SDL_GetWindowFromID(e.window.windowID);
-            bool cover = sw && isCover(sw);
             out->window = ownerOf(e.window.windowID);
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                if (cover) {
-                    // The keyboard belongs with the window the covers serve.
-                    if (Win* win = find(out->window)) SDL_RaiseWindow(win->window);
-                    return false;
-                }
-                out->type = T::FocusGained;
-                return true;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                if (cover) return false;
-                out->type = T::FocusLost;
-                return true;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: out->type = T::FocusGained; return true;
+            case SDL_WINDOWEVENT_FOCUS_LOST: out->type = T::FocusLost; return true;
             case SDL_WINDOWEVENT_CLOSE: out->type = T::CloseRequest; return true;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESTORED:
-                if (cover) {
-                    Covers::PaintBlack(sw);
-                    return false;
-                }
-                out->type = T::Exposed;
-                return true;
+            case SDL_WINDOWEVENT_RESTORED: out->type = T::Exposed; return true;
             default: return false;
             }
         }
@@ -667,6 +641,7 @@ class SdlBackend final : public Backend, public DesktopServices {
     std::vector<BackendOutput> outputs_;
     std::map<std::string, int> outputIds_;
     int nextOutputId_ = 1;
+    bool randrMonitors_ = false; // the outputs are the X server's monitors
     bool texturePath_;
     X11Desktop x11_;
     CoverGuard guard_;

@@ -269,8 +269,20 @@ bool GrabPointerFor(SDL_Window* window) {
     SDL_SysWMinfo info;
     if (!X11Info(window, &info)) return false;
     constexpr unsigned kMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    // Not confined: every monitor has a window of ours, and the pointer
+    // goes from one to the next.
     return XGrabPointer(info.info.x11.display, info.info.x11.window, True, kMask, GrabModeAsync,
-                        GrabModeAsync, info.info.x11.window, None, CurrentTime) == GrabSuccess;
+                        GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+}
+
+void AskFullScreen(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return;
+    Display* d = info.info.x11.display;
+    Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+    Atom full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    XChangeProperty(d, info.info.x11.window, state, XA_ATOM, 32, PropModeAppend,
+                    reinterpret_cast<const unsigned char*>(&full), 1);
 }
 
 void UngrabPointerOf(SDL_Window* window) {

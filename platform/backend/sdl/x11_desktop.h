@@ -8,10 +8,18 @@
 #include <SDL_video.h>
 
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
 namespace platform {
+
+// One monitor as the X server's RandR extension lists it, on the root.
+struct X11Monitor {
+    std::string name;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool primary = false;
+};
 
 class X11Desktop {
   public:
@@ -39,6 +47,14 @@ class X11Desktop {
     // server had them when this connection opened; empty when none.
     std::string resources();
 
+    // The monitors the server has now, virtual ones made with --setmonitor
+    // too, asked of the server; false where RandR is missing.
+    bool monitors(std::vector<X11Monitor>* out);
+    // True when RandR has told since the last call that the screen, a CRTC or
+    // an output changed. Takes the events queued on this connection; never
+    // waits.
+    bool monitorsChanged();
+
   private:
     bool open();
 
@@ -46,6 +62,7 @@ class X11Desktop {
     _XDisplay* display_ = nullptr;
     unsigned long root_ = 0;
     unsigned long netActiveWindow_ = 0;
+    int randrEvents_ = -1; // RandR's first event code; -1 without RandR
 };
 
 // The X library ends the program on any protocol error unless told
@@ -95,6 +112,10 @@ unsigned long NativeId(SDL_Window* window);
 // used, and this one is taken again after each change of focus.
 bool GrabPointerFor(SDL_Window* window);
 void UngrabPointerOf(SDL_Window* window);
+
+// Asks a window manager to show a window not yet mapped over the whole of
+// the monitor it lies on, above docks and panels.
+void AskFullScreen(SDL_Window* window);
 
 // To call before SDL hides or destroys a window. SDL then waits for the
 // unmap it asks for; an X window that another client destroyed never sends

@@ -2,11 +2,12 @@
 // - binds the compositor's globals: wl_compositor, wl_shm, the outputs
 //   (with xdg-output for their names and logical places), wl_seat, and the
 //   session lock, layer shell and input inhibitor where they are offered;
-// - one surface per output shows the latest frame of the saver's one
-//   window, drawn into whichever of the surface's two buffers the
-//   compositor has released, at most once per frame callback, at the
-//   output's integer scale; the scene is as large as the largest output and
-//   every output shows it from its top-left corner;
+// - one surface per output shows the latest frame of the full-screen
+//   window on that output, or of the primary output's window where the
+//   output has none of its own (from the top-left corner, black beyond),
+//   drawn into whichever of the surface's two buffers the compositor has
+//   released, at most once per frame callback, at the output's integer
+//   scale;
 // - outputs added while running get a surface, removed ones lose theirs;
 // - the keyboard through xkbcommon (key events, typed text), the pointer
 //   for the movement test with no cursor over the saver;
@@ -29,13 +30,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>

@@ -5,9 +5,9 @@
 //   offered (the session stays locked until the saver ends); else overlay
 //   layer surfaces with the keyboard, and the input inhibitor where it is
 //   offered; else nothing (the caller falls back to X11);
-// - dud-hack: overlay or background layer surfaces without input, or, as a
-//   lock screen's guest on WAYLAND_SOCKET, one layer surface per output it
-//   is given (only the named one when an output is named).
+// - dud-hack: overlay or bottom-layer (wallpaper) surfaces without input,
+//   or, as a lock screen's guest on WAYLAND_SOCKET, one layer surface per
+//   output it is given (only the named one when an output is named).
 #pragma once
 
 #include "platform/backend/backend.h"

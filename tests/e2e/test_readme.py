@@ -140,6 +140,9 @@ class ReadmeCommands(unittest.TestCase):
         r = subprocess.run(
             [os.path.join(SOURCE, "scripts", "debian-root"), "--release", "bookworm",
              "--packages", "sudo", "--keep-downloads", "--bind", src + ":/src",
+             # nproc counts this: the builds take three cores, not the whole
+             # machine from the tests that run beside them.
+             "--env", "OMP_NUM_THREADS=3",
              "--", "bash", "-c", "\n".join(script)],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
             text=True, timeout=3000)

@@ -7,7 +7,8 @@
 // Starting SDL, the outputs, windows (create, move, show, grab), events
 // and their translation, the pointer, and the desktop's active window. Keys
 // are mapped in sdl_keys.cpp, the X11 helpers are in x11_desktop.cpp and
-// x11_monitors.cpp, presenting in sdl_present.cpp.
+// x11_monitors.cpp, presenting in sdl_present.cpp
+// (through OpenGL in sdl_present_gl.cpp).
 
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/backend/sdl/sdl_keys.h"
@@ -124,7 +125,7 @@ class SdlBackend final : public Backend, public DesktopServices {
         if (spec.topmost || spec.fullscreen) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
         // Made ready for OpenGL at once: a renderer would otherwise make the
         // window again, under a new native id, at the first present.
-        if (texturePath_) flags |= SDL_WINDOW_OPENGL;
+        if (texturePath_ || WantsOpenGlPath(spec.fullscreen)) flags |= SDL_WINDOW_OPENGL;
         int x = origin_.x + spec.x, y = origin_.y + spec.y;
         int w = std::max(spec.width, 1), h = std::max(spec.height, 1);
         if (spec.fullscreen) {

@@ -6,6 +6,10 @@
 // OpenGL backing of that surface turned off: on a machine without a GPU
 // that backing costs several cores per frame. DUD_SDL_PRESENT=texture
 // streams through a renderer's texture instead, one copy more.
+// The OpenGL look-up (sdl_present_gl.cpp) uploads one byte a changed pixel
+// and converts nothing on the CPU where a GPU runs the shader; on llvmpipe
+// the shader runs on the CPU and the saver costs 10 times the window
+// surface's share, so it is the default only behind a hardware renderer.
 #include "platform/backend/sdl/sdl_present.h"
 #include "platform/backend/expand_indexed.h"
 
@@ -17,9 +21,23 @@
 
 namespace platform {
 
-bool UseTexturePath() {
+namespace {
+
+bool ModeIs(const char* name) {
     const char* mode = std::getenv("DUD_SDL_PRESENT");
-    return mode && std::strcmp(mode, "texture") == 0;
+    return mode && std::strcmp(mode, name) == 0;
+}
+
+} // namespace
+
+bool UseTexturePath() {
+    return ModeIs("texture");
+}
+
+bool WantsOpenGlPath(bool fullscreen) {
+    if (ModeIs("gl")) return true;
+    if (ModeIs("texture") || ModeIs("surface")) return false;
+    return fullscreen && HardwareOpenGl();
 }
 
 void PreparePresentHints() {
@@ -30,6 +48,8 @@ void PreparePresentHints() {
 
 void Presenter::release() {
     shown_ = nullptr;
+    gl_.reset();
+    glFailed_ = false;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     texture_ = nullptr;
@@ -39,6 +59,15 @@ void Presenter::release() {
 void Presenter::present(SDL_Window* window, const std::uint8_t* pixels, int width, int height,
                         int pitch, const std::uint32_t* colours, const FrameChanges* changes) {
     if (!window || !pixels || !colours || width <= 0 || height <= 0) return;
+    // A window made for OpenGL that cannot present through it (no context,
+    // too old a version, an error later) is shown through its surface.
+    if (!texturePath_ && !glFailed_ && (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
+        if (!gl_) gl_ = GlPresenter::Make(window);
+        if (gl_ && gl_->present(pixels, width, height, pitch, colours, changes)) return;
+        gl_.reset();
+        glFailed_ = true;
+        shown_ = nullptr;
+    }
     // A streaming texture keeps nothing between locks: always whole.
     if (texturePath_)
         presentTexture(window, pixels, width, height, pitch, colours);

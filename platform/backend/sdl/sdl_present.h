@@ -1,21 +1,27 @@
-// Presenting an 8-bit frame in an SDL window, one of two ways chosen once per
-// process (see sdl_present.cpp for the measurements behind the default).
+// Presenting an 8-bit frame in an SDL window, one of three ways chosen once
+// per process (see sdl_present.cpp for the measurements behind the default).
 #pragma once
 
 #include "platform/backend/backend.h"
+#include "platform/backend/sdl/sdl_present_gl.h"
 
 #include <SDL_render.h>
 #include <SDL_video.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform {
 
-// DUD_SDL_PRESENT=texture selects the renderer path, with vsync, for
-// machines where a GPU does that work; the default writes into the window
-// surface.
+// DUD_SDL_PRESENT=texture selects the renderer path, with vsync; =gl the
+// OpenGL look-up for every window; =surface the window surface for every
+// window. Unset, a full-screen window takes the OpenGL look-up where a GPU
+// renders it and every other window the surface.
 bool UseTexturePath();
+
+// Whether a window is to be made ready for the OpenGL look-up.
+bool WantsOpenGlPath(bool fullscreen);
 
 // Set before SDL starts: the window surface without OpenGL behind it.
 void PreparePresentHints();
@@ -44,6 +50,8 @@ class Presenter {
                         int pitch, const std::uint32_t* colours);
 
     bool texturePath_;
+    std::unique_ptr<GlPresenter> gl_;
+    bool glFailed_ = false; // this window presents without OpenGL from now on
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;

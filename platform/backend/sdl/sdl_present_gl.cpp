@@ -9,6 +9,8 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -112,10 +114,24 @@ bool ProbeHardware() {
     return hardware;
 }
 
+// A GPU shows itself as a device node before any library need be loaded:
+// without one, the probe's cost (the whole GL stack and a context) is saved.
+bool GpuDevice() {
+    if (access("/dev/nvidiactl", F_OK) == 0) return true;
+    DIR* dri = opendir("/dev/dri");
+    if (!dri) return false;
+    bool found = false;
+    while (const dirent* e = readdir(dri))
+        if (std::strncmp(e->d_name, "renderD", 7) == 0 || std::strncmp(e->d_name, "card", 4) == 0)
+            found = true;
+    closedir(dri);
+    return found;
+}
+
 } // namespace
 
 bool HardwareOpenGl() {
-    static const bool hardware = ProbeHardware();
+    static const bool hardware = GpuDevice() && ProbeHardware();
     return hardware;
 }
 

@@ -14,7 +14,8 @@ namespace platform {
 
 // True when OpenGL on this display is done by a GPU: a software renderer
 // does the look-up on the CPU, at a cost well above the window surface's.
-// Asked once a process, on a hidden window of its own.
+// Asked once a process, on a hidden window of its own, and only where a GPU
+// device node exists.
 bool HardwareOpenGl();
 
 // The OpenGL state of one window made with SDL_WINDOW_OPENGL.

@@ -23,6 +23,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -142,6 +143,7 @@ class Host final : public X11HostBackend {
     std::unique_ptr<HostImage> image_;
     int windowWidth_ = 1, windowHeight_ = 1;
     int screenW_ = 1, screenH_ = 1;
+    int monitorW_ = 1, monitorH_ = 1; // the monitor the window is on
     int windowX_ = 0, windowY_ = 0; // the window's origin on its screen
     int factor_ = 1;
     int enlargement_ = 1;
@@ -229,7 +231,7 @@ bool Host::open(std::string* error) {
 }
 
 void Host::chooseScene() {
-    const SceneSize size = ChooseSceneSize(windowWidth_, windowHeight_, screenW_, screenH_);
+    const SceneSize size = ChooseSceneSize(windowWidth_, windowHeight_, monitorW_, monitorH_);
     factor_ = size.factor;
     enlargement_ = size.enlargement;
     sceneWidth_ = size.width;
@@ -243,6 +245,23 @@ void Host::findPlace() {
     if (!XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &windowX_,
                                &windowY_, &child))
         windowX_ = windowY_ = 0;
+    // The monitor that holds the window's middle (RandR's list) sizes a
+    // preview's scene: a miniature of what that monitor shows. Without one,
+    // the whole screen does.
+    monitorW_ = screenW_;
+    monitorH_ = screenH_;
+    int count = 0;
+    XRRMonitorInfo* list = XRRGetMonitors(display_, DefaultRootWindow(display_), True, &count);
+    const int cx = windowX_ + windowWidth_ / 2, cy = windowY_ + windowHeight_ / 2;
+    for (int i = 0; list && i < count; ++i) {
+        const XRRMonitorInfo& m = list[i];
+        if (cx >= m.x && cx < m.x + m.width && cy >= m.y && cy < m.y + m.height) {
+            monitorW_ = std::max(m.width, 1);
+            monitorH_ = std::max(m.height, 1);
+            break;
+        }
+    }
+    if (list) XRRFreeMonitors(list);
 }
 
 // A window past the scene's bounds: each scene pixel becomes a square of
@@ -440,6 +459,7 @@ void Host::waitEvent(std::uint32_t untilTick, bool waitForever) {
 bool Host::takeRestart() {
     if (!ending_ || !restart_ || HostQuitRequested() || lost_) return false;
     ending_ = restart_ = false;
+    findPlace();
     chooseScene();
     return true;
 }

@@ -171,6 +171,22 @@ def ini_value(data, section, key):
     return None
 
 
+def read_display_number(read_end, timeout):
+    """What a server started with -displayfd writes to the pipe: its display
+    number and a newline (less when it fails or the time runs out)."""
+    number = b""
+    deadline = time.monotonic() + timeout
+    with os.fdopen(read_end, "rb", buffering=0) as pipe:
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            ready, _, _ = select.select([pipe], [], [], 0.1)
+            if ready:
+                chunk = pipe.read(16)
+                if not chunk:
+                    break
+                number += chunk
+    return number
+
+
 def wait_until(predicate, timeout=5.0, interval=0.05):
     """Polls predicate until it answers true or timeout seconds pass."""
     deadline = time.monotonic() + timeout
@@ -508,16 +524,7 @@ class XServer:
                                   pass_fds=(write_end,))
         os.close(write_end)
         _LIVE.append(server)
-        number = b""
-        deadline = time.monotonic() + 15
-        with os.fdopen(read_end, "rb", buffering=0) as pipe:
-            while not number.endswith(b"\n") and time.monotonic() < deadline:
-                ready, _, _ = select.select([pipe], [], [], 0.1)
-                if ready:
-                    chunk = pipe.read(16)
-                    if not chunk:
-                        break
-                    number += chunk
+        number = read_display_number(read_end, 15)
         if not number.strip().isdigit() or server.poll() is not None:
             _reap(server)
             sys.stderr.buffer.write(open(log.name, "rb").read())

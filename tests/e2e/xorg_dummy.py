@@ -24,11 +24,9 @@ Sizes are among the dummy's modes (1024x768, 800x600, 1280x1024, 1920x1080,
 
 import os
 import re
-import select
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -114,16 +112,7 @@ class XorgDummy(harness.XServer):
                                   pass_fds=(write_end,))
         os.close(write_end)
         harness._LIVE.append(server)
-        number = b""
-        deadline = time.monotonic() + 30
-        with os.fdopen(read_end, "rb", buffering=0) as pipe:
-            while not number.endswith(b"\n") and time.monotonic() < deadline:
-                ready, _, _ = select.select([pipe], [], [], 0.1)
-                if ready:
-                    chunk = pipe.read(16)
-                    if not chunk:
-                        break
-                    number += chunk
+        number = harness.read_display_number(read_end, 30)
         if not number.strip().isdigit() or server.poll() is not None:
             harness._reap(server)
             return False

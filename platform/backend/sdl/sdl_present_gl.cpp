@@ -6,6 +6,7 @@
 // Sampling is exact: both textures take the nearest texel, and every
 // fragment reads at texel centres taken from its own window position.
 #include "platform/backend/sdl/sdl_present_gl.h"
+#include "platform/backend/sdl/gl_renderer_name.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -90,14 +91,6 @@ void main() {
 }
 )";
 
-// Renderer names Mesa and others give to rasterisers that run on the CPU.
-bool SoftwareRenderer(const char* renderer) {
-    if (!renderer) return true;
-    for (const char* word : {"llvmpipe", "softpipe", "Software", "software", "swrast"})
-        if (std::strstr(renderer, word)) return true;
-    return false;
-}
-
 bool ProbeHardware() {
     SDL_Window* w = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     if (!w) return false;
@@ -106,7 +99,7 @@ bool ProbeHardware() {
         auto getString =
             reinterpret_cast<decltype(&::glGetString)>(SDL_GL_GetProcAddress("glGetString"));
         if (getString)
-            hardware = !SoftwareRenderer(reinterpret_cast<const char*>(getString(GL_RENDERER)));
+            hardware = !SoftwareRendererName(reinterpret_cast<const char*>(getString(GL_RENDERER)));
         SDL_GL_MakeCurrent(w, nullptr);
         SDL_GL_DeleteContext(c);
     }

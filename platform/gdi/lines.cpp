@@ -96,52 +96,75 @@ void DrawThinLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int
     std::int64_t at = xMajor ? n * stride + m : m * stride + n;
     const std::int64_t twice = 2 * minor;
     const auto span = static_cast<std::uint64_t>(nhi - nlo);
-    // Each pixel written marks its damage block: the damage row and the
-    // column step as the offset does.
+    // Each pixel written marks its damage block. Along x the blocks of a
+    // row are gathered in a register and stored once the row is left; along
+    // y the column's bit is worked out again only when the column moves.
     std::uint64_t* damage = s.damageRows();
     const int shift = s.columnShift();
-    std::int64_t damageRow = xMajor ? n : m, column = xMajor ? m : n;
-    const std::int64_t majorRowStep = xMajor ? 0 : step, majorColumnStep = xMajor ? step : 0;
-    const std::int64_t minorRowStep = xMajor ? 1 : 0, minorColumnStep = xMajor ? 0 : 1;
-    auto walk = [&](auto rising, auto dots, auto clipped) {
+    auto walk = [&](auto rising, auto dots, auto clipped, auto alongX) {
+        constexpr bool kDots = decltype(dots)::value, kClipped = decltype(clipped)::value;
+        constexpr bool kAlongX = decltype(alongX)::value;
+        auto inRange = [&] { return !kClipped || static_cast<std::uint64_t>(n - nlo) <= span; };
+        std::uint64_t rowBits = 0;   // along x: the blocks written in row n
+        std::uint64_t columnBit = 0; // along y: the block of column n
+        if constexpr (!kAlongX)
+            if (inRange()) columnBit = 1ull << (n >> shift);
+        auto leaveRow = [&] {
+            if constexpr (kAlongX) {
+                if (rowBits != 0) damage[n] |= rowBits;
+                rowBits = 0;
+            }
+        };
         for (std::int64_t i = iFirst; i <= iLast; ++i) {
-            const bool on = !decltype(dots)::value || (i & 1) == 0;
-            if (on && (!decltype(clipped)::value || static_cast<std::uint64_t>(n - nlo) <= span)) {
+            const bool on = !kDots || (i & 1) == 0;
+            if (on && inRange()) {
                 px[at] = colour;
-                damage[damageRow] |= 1ull << (column >> shift);
+                if constexpr (kAlongX)
+                    rowBits |= 1ull << (m >> shift);
+                else
+                    damage[m] |= columnBit;
             }
             at += majorStride;
-            damageRow += majorRowStep;
-            column += majorColumnStep;
+            m += step;
             r += twice;
+            bool moved = false;
             if constexpr (decltype(rising)::value) {
                 if (r >= den) {
                     r -= den;
+                    leaveRow();
                     ++n;
                     at += minorStride;
-                    damageRow += minorRowStep;
-                    column += minorColumnStep;
+                    moved = true;
                 }
             } else {
                 if (r < 0) {
                     r += den;
+                    leaveRow();
                     --n;
                     at -= minorStride;
-                    damageRow -= minorRowStep;
-                    column -= minorColumnStep;
+                    moved = true;
                 }
             }
+            if constexpr (!kAlongX)
+                if (moved) columnBit = inRange() ? 1ull << (n >> shift) : 0;
         }
+        leaveRow();
     };
     // The minor coordinate of every step lies between those of the end
     // points: a line whose ends are both inside the clip across it (most
     // are) needs no test per pixel.
     const bool inside = std::min(n0, n0 + minor) >= nlo && std::max(n0, n0 + minor) <= nhi;
     auto walkClipped = [&](auto rising, auto dots) {
+        auto along = [&](auto clipped) {
+            if (xMajor)
+                walk(rising, dots, clipped, std::true_type{});
+            else
+                walk(rising, dots, clipped, std::false_type{});
+        };
         if (inside)
-            walk(rising, dots, std::false_type{});
+            along(std::false_type{});
         else
-            walk(rising, dots, std::true_type{});
+            along(std::true_type{});
     };
     if (dotted) {
         if (minor >= 0)

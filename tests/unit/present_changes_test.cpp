@@ -207,6 +207,8 @@ TEST_F(DamageTest, DrawingMarksTheBlocksItWritesAndNoOthers) {
         {"thin steep up", line(1, PS_SOLID, 150, 125, 170, 2), {150, 2, 171, 126}},
         {"dotted", line(1, PS_DOT, 280, 10, 10, 120), {10, 10, 281, 121}},
         {"thin clipped", line(1, PS_SOLID, -50, -30, 400, 90), {0, 0, 401, 91}},
+        {"thin steep clipped", line(1, PS_SOLID, -40, 300, 60, 10), {0, 10, 61, 301}},
+        {"dotted steep", line(1, PS_DOT, 330, 20, 300, 390), {300, 20, 331, 391}},
         {"narrow pen", line(12, PS_SOLID, 20, 110, 250, 60), {14, 54, 257, 117}},
         {"wide pen", line(70, PS_SOLID, 100, 60, 140, 70), {65, 25, 176, 106}},
     };

@@ -72,7 +72,7 @@ def have_xorg_dummy():
 class XorgDummy(harness.XServer):
     def __init__(self, monitors=((1024, 768),), root_colour=harness.ROOT_COLOUR):
         width, height = monitors[0]
-        super().__init__(width, height, 24, None, root_colour)
+        super().__init__(width, height, 24, None, root_colour, framebuffer_file=False)
         self._initial = list(monitors)
 
     def start(self):
@@ -124,27 +124,6 @@ class XorgDummy(harness.XServer):
         self._server = server
         self._lib().cursor_visible()
         return True
-
-    def _dress_root(self):
-        if not harness.have_tools("xsetroot"):
-            if self.root_colour is not None:
-                self.root_colour = (0, 0, 0)
-            return
-        args = ["xsetroot", "-cursor_name", "left_ptr"]
-        if self.root_colour is not None:
-            args += ["-solid", "#%02x%02x%02x" % tuple(self.root_colour)]
-        subprocess.run(args, env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if self.root_colour is not None:
-            self.root_colour = self.screenshot().rgb(0, 0)
-
-    # ---- pixels: xwd only ----
-    def _dump(self):
-        r = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, timeout=20)
-        return r.stdout
-
-    def screenshot(self, source="auto"):
-        return super().screenshot("xwd")
 
     # ---- monitors ----
     def xrandr(self, *args):

@@ -21,6 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import xorg_dummy  # noqa: E402
 
 HACK = os.environ.get("DUD_HACK")
 WIDTH, HEIGHT = 800, 600
@@ -67,11 +68,17 @@ def hack_pids(path):
     return pids
 
 
-class HostTest(unittest.TestCase):
+class HostFixture(unittest.TestCase):
+    """A private X server, and a home that the host's user can reach holding
+    a copy of dud-hack."""
+
+    def make_server(self):
+        return harness.XServer(WIDTH, HEIGHT)
+
     def setUp(self):
         if not HACK:
             self.skipTest("DUD_HACK is not set")
-        self.x = harness.XServer(WIDTH, HEIGHT)
+        self.x = self.make_server()
         self.x.start()
         self.addCleanup(self.x.stop)
         self.home = tempfile.mkdtemp(prefix="dud-host-")
@@ -97,9 +104,15 @@ class HostTest(unittest.TestCase):
             except ProcessLookupError:
                 pass
 
-    def coloured(self):
-        counts = self.x.screenshot().colour_counts()
+    def coloured(self, box=None):
+        counts = self.x.screenshot().colour_counts(box)
         return sum(n for c, n in counts.items() if c not in (BLACK, self.x.root_colour))
+
+    def run_xsecurelock(self):
+        # Without a compositing manager the composite overlay would hide the
+        # lock from the screenshots; the classic covering window shows it.
+        return self.x.run_dud(env={"XSECURELOCK_SAVER": self.hack, "XSECURELOCK_NO_COMPOSITE": 1},
+                              binary=shutil.which("xsecurelock"))
 
     def assert_animation_shown(self, host):
         if not self.x.wait_until(lambda: hack_pids(self.hack), timeout=10):
@@ -110,6 +123,9 @@ class HostTest(unittest.TestCase):
     def assert_hack_ended(self, host, what):
         if not self.x.wait_until(lambda: not hack_pids(self.hack), timeout=10):
             self.fail("dud-hack still runs after %s: %s" % (what, host.stderr()))
+
+
+class HostTest(HostFixture):
 
     def test_xscreensaver_runs_it_and_ends_it(self):
         with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
@@ -151,13 +167,32 @@ class HostTest(unittest.TestCase):
                 self.assertTrue(self.x.wait_until(lambda: self.coloured() == 0, timeout=10))
 
     def test_xsecurelock_runs_it_as_its_saver_and_ends_it(self):
-        # Without a compositing manager the composite overlay would hide the
-        # lock from the screenshots; the classic covering window shows it.
-        host = self.x.run_dud(env={"XSECURELOCK_SAVER": self.hack, "XSECURELOCK_NO_COMPOSITE": 1},
-                              binary=shutil.which("xsecurelock"))
+        host = self.run_xsecurelock()
         self.assert_animation_shown(host)
         self.assertTrue(host.alive(), host.stderr())
         # The lock ends (an unlock, here a signal): it takes its saver along.
+        host.terminate()
+        self.assert_hack_ended(host, "the end of xsecurelock")
+
+
+@unittest.skipUnless(xorg_dummy.have_xorg_dummy(), "needs Xorg with the dummy driver")
+class TwoMonitorHostTest(HostFixture):
+    """xsecurelock starts one saver per monitor, each in a window of its
+    monitor's size."""
+
+    MONITORS = [(1024, 768), (800, 600)]
+
+    def make_server(self):
+        return xorg_dummy.XorgDummy(self.MONITORS)
+
+    def test_xsecurelock_animates_every_monitor(self):
+        host = self.run_xsecurelock()
+        if not self.x.wait_until(lambda: len(hack_pids(self.hack)) == 2, timeout=10):
+            self.fail("not one dud-hack per monitor: %r; %s"
+                      % (hack_pids(self.hack), host.stderr()))
+        for _, x, y, w, h, _ in self.x.monitors():
+            if not self.x.wait_until(lambda: self.coloured((x, y, w, h)) > 1000, timeout=20):
+                self.fail("no animation on the monitor at %d,%d: %s" % (x, y, host.stderr()))
         host.terminate()
         self.assert_hack_ended(host, "the end of xsecurelock")
 

@@ -126,10 +126,10 @@ class SaverTest(SwayCase):
         self.sway.key("Escape")
         self.assertEqual(0, saver.wait(10.0), saver.stderr())
 
-    def prompt_shown(self):
+    def prompt_shown(self, output=OUTPUTS[0]):
         w, h = self.sway.width, self.sway.height
         box = (w // 2 - 100, h // 2 - 40, 200, 80)
-        return self.sway.screenshot(OUTPUTS[0]).fraction(DIALOG_FACE, box) > 0.3
+        return self.sway.screenshot(output).fraction(DIALOG_FACE, box) > 0.3
 
     def notice_shown(self):
         """True when the wrong-password notice's red icon shows left of the
@@ -142,6 +142,18 @@ class SaverTest(SwayCase):
     def wake(self):
         self.sway.key("Shift_L")
         self.assertTrue(harness.wait_until(self.prompt_shown, timeout=20), "no password prompt")
+
+    def test_the_prompt_opens_on_one_output_while_the_other_animates(self):
+        self.protect("abc")
+        saver = self.start_saver()
+        self.wake()
+        other = self.sway.screenshot(OUTPUTS[1])
+        self.assertFalse(self.prompt_shown(OUTPUTS[1]), "the prompt shows on both outputs")
+        self.sway.wait_changed(OUTPUTS[1], other)
+        self.assertTrue(self.prompt_shown(), "the prompt went away by itself")
+        self.sway.type("abc")
+        self.sway.key("Return")
+        self.assertEqual(0, saver.wait(10.0), saver.stderr())
 
     def test_only_the_password_ends_a_protected_saver(self):
         self.protect("abc")

@@ -325,21 +325,36 @@ class NextDebianRelease(unittest.TestCase):
             code=0; wait $! || code=$?
             echo $code >/out/hack.code
         """ % " ".join(PREVIEW_ARGS)
+        # What the root's maker says of its progress goes to a file of its
+        # own, so the only line the script's output holds is its own.
+        errors = open(os.path.join(self.tmp, "root.err"), "w+")
+        self.addCleanup(errors.close)
         with harness.XServer(320, 240) as x:
             root = subprocess.Popen(
                 [os.path.join(SOURCE, "scripts", "debian-root"), "--release", "trixie",
                  "--ro-bind", "%s:/pkg" % os.path.dirname(self.deb), "--bind",
                  "%s:/out" % self.out, "--env", "DEB=" + self.deb, "--env", "X=" + x.display,
                  "--", "sh", "-eu", "-c", script],
-                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                text=True)
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors, text=True)
+
+            def said():
+                errors.seek(0)
+                return errors.read()
+
+            def failure(what):
+                # Only what the maker said: the script's own output would
+                # not end while it waits for its line.
+                root.kill()
+                return "%s; the root said: %s" % (what, said())
+
             try:
-                # Installing fetches the libraries from the archive.
-                if not select.select([root.stdout], [], [], 240)[0]:
-                    self.fail("the root said nothing within 240 s")
+                # Making the root on a machine without one cached, then
+                # installing, fetches from the archive.
+                if not select.select([root.stdout], [], [], 600)[0]:
+                    self.fail(failure("the root said nothing within 600 s"))
                 line = root.stdout.readline()
                 if line != "started\n":
-                    self.fail("the root did not start dud-hack: " + line + root.stdout.read())
+                    self.fail(failure("the root did not start dud-hack: " + line))
                 drawn = x.wait_until(
                     lambda: set(x.screenshot().colour_counts()) - {(0, 0, 0), x.root_colour},
                     timeout=30)
@@ -350,7 +365,7 @@ class NextDebianRelease(unittest.TestCase):
                 if root.poll() is None:
                     root.kill()
                     root.wait()
-            self.assertEqual(0, root.returncode, rest)
+            self.assertEqual(0, root.returncode, rest + said())
             self.assertTrue(drawn, "dud-hack drew nothing: " + self.read("hack.err"))
         self.assertTrue(self.read("release").startswith("13."), self.read("release"))
         ldd = self.read("ldd.txt")

@@ -63,6 +63,9 @@ XServer(width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR,
     wait_saver_ready(saver, timeout=30.0) -> id: waits until the saver's
         window is up, the pointer hidden, both grabs held and a frame drawn
         since, so that input sent next reaches it; raises TimeoutError.
+    start_saver(pointer) -> DudProcess: moves the pointer to (x, y), runs
+        `dud /s` and waits until it is ready; raises AssertionError with its
+        exit code and stderr when it does not get there.
     window_geometry(window) -> (x, y, width, height)
     window_name(window) -> str
     focused_window() -> id or None: the window with the keyboard focus.
@@ -697,6 +700,18 @@ class XServer:
             raise TimeoutError("no window (name=%r class=%r pid=%r) within %.1f s"
                                % (name, class_name, pid, timeout))
         return found[0]
+
+    def start_saver(self, pointer):
+        """Moves the pointer to pointer, starts `dud /s` and waits until it
+        is ready; raises AssertionError, with its exit code and stderr, when
+        it does not get there."""
+        self.mousemove(*pointer)
+        saver = self.run_dud("/s")
+        try:
+            self.wait_saver_ready(saver)
+        except TimeoutError as e:
+            raise AssertionError("%s; exit %r, stderr: %s" % (e, saver.wait(0), saver.stderr()))
+        return saver
 
     def wait_saver_ready(self, saver, timeout=30.0):
         """Waits until a saver started by run_dud has its window up, has

@@ -36,13 +36,7 @@ class Monitors(unittest.TestCase):
                     + normalized(password) + b"\n")
 
     def start_saver(self, pointer=(100, 100)):
-        self.x.mousemove(*pointer)
-        saver = self.x.run_dud("/s")
-        try:
-            self.x.wait_saver_ready(saver)
-        except TimeoutError as e:
-            self.fail("%s; exit %r, stderr: %s" % (e, saver.wait(0), saver.stderr()))
-        return saver
+        return self.x.start_saver(pointer)
 
     def windows_of(self, saver):
         return {self.x.window_geometry(w) for w in self.x.search(pid=saver.pid)}

@@ -71,12 +71,7 @@ class Neighbour:
         self.assertTrue(self.x.wait_until(managing, timeout=10), "%s did not start" % self.WM)
 
     def start_saver(self):
-        self.x.mousemove(*START)
-        saver = self.x.run_dud("/s")
-        try:
-            self.x.wait_saver_ready(saver)
-        except TimeoutError as e:
-            self.fail("%s; exit %r, stderr: %s" % (e, saver.wait(0), saver.stderr()))
+        saver = self.x.start_saver(START)
         self.addCleanup(saver.kill)
         return saver
 

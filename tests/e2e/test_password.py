@@ -74,13 +74,7 @@ class PasswordProtection(unittest.TestCase):
         self.assertEqual(1, code, setup.stderr())
 
     def start_saver(self):
-        self.x.mousemove(400, 300)
-        saver = self.x.run_dud("/s")
-        try:
-            self.x.wait_saver_ready(saver)
-        except TimeoutError as e:
-            self.fail("%s; exit %r, stderr: %s" % (e, saver.wait(0), saver.stderr()))
-        return saver
+        return self.x.start_saver((400, 300))
 
     def prompt_shown(self):
         """True when the middle of the screen shows the prompt's grey face."""

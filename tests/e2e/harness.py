@@ -473,8 +473,9 @@ class XServer:
     """A private Xvfb with helpers to drive and inspect it (see module doc)."""
 
     def __init__(self, width=800, height=600, depth=24, display=None, root_colour=ROOT_COLOUR,
-                 framebuffer_file=True):
+                 framebuffer_file=True, extra_args=()):
         self.framebuffer_file = framebuffer_file
+        self.extra_args = tuple(extra_args)
         self.width = width
         self.root_colour = root_colour
         self.height = height
@@ -520,6 +521,7 @@ class XServer:
         if self._wanted is not None:
             args.append(":%d" % int(self._wanted))
         args += ["-screen", "0", screen, "-nolisten", "tcp", "-noreset"]
+        args += self.extra_args
         if self.framebuffer_file:
             args += ["-fbdir", self._fbdir]
         args += ["-displayfd", str(write_end)]

@@ -1,16 +1,25 @@
-// dud-present-probe: shows two fixed 8-bit frames full screen through the
+// dud-present-probe: shows four fixed 8-bit frames full screen through the
 // desktop backend, so that a test can compare what reaches the screen with
 // the colours the frames stand for, whichever way the backend presents.
 //
 //   dud-present-probe
 //
-// The first frame is presented whole. After a line on stdin the second is
-// presented as changes to the first: new indices inside a few rectangles
-// and the colours of the indices only they use. Lines written: "shown 1 P",
-// "shown 2 P", P being "gl" while an OpenGL context is current (the OpenGL
-// path presented) and "other" when none is. The frames are the ones tests/e2e/test_present.py
-// computes.
+// The first frame is presented whole; after each line on stdin the next is
+// presented as changes to the one before:
+//   2: new indices inside the rectangles A and the colours of the indices
+//      only they use;
+//   3: new indices inside the rectangles B, no colour moved; the rectangles
+//      handed on cover A too, unchanged since frame 2 (rectangles may cover
+//      more than the marked blocks), so a backend that puts an image which
+//      missed frame 2's changes shows it;
+//   4: only the colours of A's indices move (A marked), the rectangles cover
+//      B too.
+// Lines written: "shown N P", P being "gl" while an OpenGL context is current
+// (the OpenGL path presented), "shm" when the window's frames went through
+// the shared-memory images, and "other" else. The frames are the ones
+// tests/e2e/test_present.py computes.
 #include "platform/backend/backend.h"
+#include "platform/backend/sdl/sdl_present.h"
 #include "platform/backend/table/choose_backend.h"
 
 #include <SDL_video.h>
@@ -24,33 +33,43 @@
 
 namespace {
 
-void Shown(int frame) {
-    std::printf("shown %d %s\n", frame, SDL_GL_GetCurrentContext() ? "gl" : "other");
+void Shown(int frame, SDL_Window* window) {
+    const char* way = SDL_GL_GetCurrentContext()                            ? "gl"
+                      : SDL_GetWindowData(window, platform::kPresentWayKey) ? "shm"
+                                                                            : "other";
+    std::printf("shown %d %s\n", frame, way);
     std::fflush(stdout);
 }
 
-// The first frame uses indices 0-199, the second's changes 200-255 only, and
-// only those colours change: what lies outside the changes keeps its colour,
-// as the backend may assume.
-std::uint32_t Colour(int step, int i) {
+// The first frame uses indices 0-199, A's changes 200-255 only, and only
+// those colours move (at frames 2 and 4): what lies outside the changes
+// keeps its colour, as the backend may assume.
+std::uint32_t Colour(int frame, int i) {
+    const int step = frame >= 4 ? 2 : frame >= 2 ? 1 : 0;
     const int e = i < 200 ? i : (i + 17 * step) & 255;
     return static_cast<std::uint32_t>(((e * 37) & 255) << 16 | ((e * 91 + 5) & 255) << 8 |
                                       (255 - e));
 }
 
-std::uint8_t Index(int step, int x, int y) {
-    return static_cast<std::uint8_t>(step == 0 ? (x * 7 + y * 13 + (x * y) % 5) % 200
-                                               : 200 + (x * 3 + y * 11) % 56);
+using Rect = platform::FrameChanges::Rect;
+
+// Whole blocks of 64 columns, marked in the row words too.
+const Rect kA[] = {{0, 0, 64, 3}, {64, 17, 128, 40}, {0, 100, 64, 1}};
+const Rect kB[] = {{192, 60, 64, 30}, {0, 150, 128, 20}};
+
+bool In(const Rect* rects, int n, int x, int y) {
+    for (int i = 0; i < n; ++i) {
+        const Rect& r = rects[i];
+        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return true;
+    }
+    return false;
 }
 
-// The second frame's rectangles, whole blocks of 64 columns, marked in the
-// row words too.
-const platform::FrameChanges::Rect kChanged[] = {{0, 0, 64, 3}, {64, 17, 128, 40}, {0, 100, 64, 1}};
-
-bool Inside(int x, int y) {
-    for (const auto& r : kChanged)
-        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return true;
-    return false;
+std::uint8_t Index(int frame, int x, int y) {
+    if (frame >= 3 && In(kB, 2, x, y)) return static_cast<std::uint8_t>((x * 5 + y * 3) % 200);
+    if (frame >= 2 && In(kA, 3, x, y))
+        return static_cast<std::uint8_t>(200 + (x * 3 + y * 11) % 56);
+    return static_cast<std::uint8_t>((x * 7 + y * 13 + (x * y) % 5) % 200);
 }
 
 } // namespace
@@ -67,11 +86,14 @@ int main() {
     const int pitch = w + 13;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pitch) * h, 0xEE);
     std::uint32_t colours[256];
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            pixels[static_cast<std::size_t>(y) * pitch + x] = Index(0, x, y);
-    for (int i = 0; i < 256; ++i)
-        colours[i] = Colour(0, i);
+    auto draw = [&](int frame) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels[static_cast<std::size_t>(y) * pitch + x] = Index(frame, x, y);
+        for (int i = 0; i < 256; ++i)
+            colours[i] = Colour(frame, i);
+    };
+    draw(1);
 
     platform::BackendWindowSpec spec;
     spec.fullscreen = true;
@@ -81,11 +103,23 @@ int main() {
         std::fprintf(stderr, "dud-present-probe: no window\n");
         return 1;
     }
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(static_cast<Uint32>(window));
     backend.showWindow(window, true);
     backend.present(window, pixels.data(), w, h, pitch, colours);
-    Shown(1);
+    Shown(1, sdlWindow);
 
-    int step = 0;
+    // Per frame: the rectangles whose blocks are marked, and those handed on.
+    struct Step {
+        const Rect* marked;
+        int markedCount;
+        std::vector<Rect> handed;
+    };
+    const Step steps[] = {
+        {kA, 3, {std::begin(kA), std::end(kA)}},
+        {kB, 2, {kB[0], kB[1], kA[0], kA[1], kA[2]}},
+        {kA, 3, {kA[0], kA[1], kA[2], kB[0], kB[1]}},
+    };
+    int frame = 1;
     for (;;) {
         platform::BackendEvent e;
         while (backend.pollEvent(&e)) {
@@ -95,26 +129,23 @@ int main() {
                 backend.present(window, pixels.data(), w, h, pitch, colours);
         }
         pollfd in{STDIN_FILENO, POLLIN, 0};
-        if (step == 0 && poll(&in, 1, 20) > 0) {
+        if (frame < 4 && poll(&in, 1, 20) > 0) {
             char line[64];
             if (!std::fgets(line, sizeof line, stdin)) return 0;
-            step = 1;
+            const Step& step = steps[frame - 1];
+            draw(++frame);
             std::vector<std::uint64_t> rows(static_cast<std::size_t>(h), 0);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    if (Inside(x, y)) {
-                        pixels[static_cast<std::size_t>(y) * pitch + x] = Index(1, x, y);
+                    if (In(step.marked, step.markedCount, x, y))
                         rows[static_cast<std::size_t>(y)] |= std::uint64_t{1} << ((x >> 6) & 63);
-                    }
-            for (int i = 0; i < 256; ++i)
-                colours[i] = Colour(1, i);
             platform::FrameChanges changes;
             changes.rows = rows.data();
-            changes.rects = kChanged;
-            changes.rectCount = 3;
+            changes.rects = step.handed.data();
+            changes.rectCount = static_cast<int>(step.handed.size());
             backend.presentChanges(window, pixels.data(), w, h, pitch, colours, changes);
-            Shown(2);
-        } else if (step == 1) {
+            Shown(frame, sdlWindow);
+        } else if (frame == 4) {
             backend.waitEvent(backend.ticks() + 50, false);
         }
     }

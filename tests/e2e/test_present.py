@@ -1,9 +1,11 @@
 """The ways the desktop backend presents a frame (window surface, OpenGL
-look-up, renderer texture, and the OpenGL path's fall-back) all put the
-same pixels on the screen: dud-present-probe shows two fixed frames, the
-second as changes to the first, on Xvfb with Mesa's software renderer, and
-every pixel of the screen is checked against the colours the frames stand
-for. Each case gets a fresh server.
+look-up, renderer texture, shared-memory images of its own, and the
+fall-backs) all put the same pixels on the screen: dud-present-probe shows
+four fixed frames, each after the first as changes to the one before (see
+present_probe.cpp: frames 3 and 4 show an image that missed the changes of
+the frame before the last, as double buffering could), on Xvfb with Mesa's
+software renderer, and every pixel of the screen is checked against the
+colours the frames stand for. Each case gets a fresh server.
 
 Run by CTest with DUD_PRESENT_PROBE set, or by hand:
 DUD_PRESENT_PROBE=build/dud-present-probe python3 tests/e2e/test_present.py
@@ -20,42 +22,48 @@ import harness  # noqa: E402
 # Odd sizes: rows of the index texture are not multiples of four bytes.
 WIDTH, HEIGHT = 331, 187
 SHOWS_WITHIN = 20.0
-CHANGED = ((0, 0, 64, 3), (64, 17, 128, 40), (0, 100, 64, 1))
+FRAMES = 4
+A = ((0, 0, 64, 3), (64, 17, 128, 40), (0, 100, 64, 1))
+B = ((192, 60, 64, 30), (0, 150, 128, 20))
 
 
-def colour(step, i):
+def colour(frame, i):
+    step = 2 if frame >= 4 else 1 if frame >= 2 else 0
     e = i if i < 200 else (i + 17 * step) & 255
     return ((e * 37) & 255, (e * 91 + 5) & 255, 255 - e)
 
 
-def index(step, x, y):
-    if step == 0:
-        return (x * 7 + y * 13 + (x * y) % 5) % 200
-    return 200 + (x * 3 + y * 11) % 56
+def inside(rects, x, y):
+    return any(rx <= x < rx + rw and ry <= y < ry + rh for rx, ry, rw, rh in rects)
 
 
-def expected(step):
-    rows = []
-    for y in range(HEIGHT):
-        row = []
-        for x in range(WIDTH):
-            inside = step and any(rx <= x < rx + rw and ry <= y < ry + rh
-                                  for rx, ry, rw, rh in CHANGED)
-            row.append(colour(step, index(1 if inside else 0, x, y)))
-        rows.append(row)
-    return rows
+def index(frame, x, y):
+    if frame >= 3 and inside(B, x, y):
+        return (x * 5 + y * 3) % 200
+    if frame >= 2 and inside(A, x, y):
+        return 200 + (x * 3 + y * 11) % 56
+    return (x * 7 + y * 13 + (x * y) % 5) % 200
 
 
-# name, environment, how the probe says it presented (None: either way; the
-# renderer takes an OpenGL context of its own where it can)
+def expected(frame):
+    return [[colour(frame, index(frame, x, y)) for x in range(WIDTH)] for y in range(HEIGHT)]
+
+
+# name, environment, the server's extra arguments, how the probe says it
+# presented (None: either way; the renderer takes an OpenGL context of its
+# own where it can)
 CASES = (
-    ("surface forced", {"DUD_SDL_PRESENT": "surface"}, "other"),
-    ("OpenGL forced", {"DUD_SDL_PRESENT": "gl"}, "gl"),
-    ("default on a software renderer", {"DUD_SDL_PRESENT": None}, "other"),
-    # A context of too old a version: the window surface takes over.
+    ("surface forced", {"DUD_SDL_PRESENT": "surface"}, (), "other"),
+    ("OpenGL forced", {"DUD_SDL_PRESENT": "gl"}, (), "gl"),
+    ("default on a software renderer", {"DUD_SDL_PRESENT": None}, (), "shm"),
+    # A context of too old a version: the shared-memory images take over.
     ("OpenGL forced, version too old",
-     {"DUD_SDL_PRESENT": "gl", "MESA_GL_VERSION_OVERRIDE": "1.4"}, "other"),
-    ("renderer texture", {"DUD_SDL_PRESENT": "texture"}, None),
+     {"DUD_SDL_PRESENT": "gl", "MESA_GL_VERSION_OVERRIDE": "1.4"}, (), "shm"),
+    ("renderer texture", {"DUD_SDL_PRESENT": "texture"}, (), None),
+    ("shared memory forced", {"DUD_SDL_PRESENT": "shm"}, (), "shm"),
+    # A server without MIT-SHM: the window surface (which then sends its
+    # pixels over the connection) takes over.
+    ("default without MIT-SHM", {"DUD_SDL_PRESENT": None}, ("-extension", "MIT-SHM"), "other"),
 )
 
 
@@ -65,11 +73,11 @@ class PresentTest(unittest.TestCase):
         cls.binary = os.environ.get("DUD_PRESENT_PROBE")
         if not cls.binary or not os.path.exists(cls.binary):
             raise unittest.SkipTest("DUD_PRESENT_PROBE does not name the built probe")
-        cls.frames = (expected(0), expected(1))
+        cls.frames = {frame: expected(frame) for frame in range(1, FRAMES + 1)}
 
-    def mismatches(self, x, step):
+    def mismatches(self, x, frame):
         shot = x.screenshot()
-        want = self.frames[step]
+        want = self.frames[frame]
         wrong = []
         for y in range(HEIGHT):
             for px in range(WIDTH):
@@ -78,33 +86,32 @@ class PresentTest(unittest.TestCase):
                     wrong.append(((px, y), got, want[y][px]))
         return wrong
 
-    def shows(self, x, step):
+    def shows(self, x, frame):
         wrong = []
 
         def right():
-            wrong[:] = self.mismatches(x, step)
+            wrong[:] = self.mismatches(x, frame)
             return not wrong
         harness.wait_until(right, timeout=SHOWS_WITHIN, interval=0.2)
         return wrong
 
     def test_every_way_shows_the_same_pixels(self):
-        for name, env, path in CASES:
-            with self.subTest(name), harness.XServer(WIDTH, HEIGHT) as x:
+        for name, env, server_args, path in CASES:
+            with self.subTest(name), harness.XServer(WIDTH, HEIGHT,
+                                                     extra_args=server_args) as x:
                 p = subprocess.Popen([self.binary], env=x.env(**env), stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                said = 3 if path else 2
                 try:
-                    self.assertEqual(p.stdout.readline().split()[:3 if path else 2],
-                                     ["shown", "1", path][:3 if path else 2])
-                    wrong = self.shows(x, 0)
-                    self.assertEqual(wrong[:3], [], "%d pixels differ in the first frame"
-                                     % len(wrong))
-                    p.stdin.write("next\n")
-                    p.stdin.flush()
-                    self.assertEqual(p.stdout.readline().split()[:3 if path else 2],
-                                     ["shown", "2", path][:3 if path else 2])
-                    wrong = self.shows(x, 1)
-                    self.assertEqual(wrong[:3], [], "%d pixels differ after the changes"
-                                     % len(wrong))
+                    for frame in range(1, FRAMES + 1):
+                        if frame > 1:
+                            p.stdin.write("next\n")
+                            p.stdin.flush()
+                        self.assertEqual(p.stdout.readline().split()[:said],
+                                         ["shown", str(frame), path][:said])
+                        wrong = self.shows(x, frame)
+                        self.assertEqual(wrong[:3], [], "%d pixels differ in frame %d"
+                                         % (len(wrong), frame))
                 finally:
                     p.kill()
                     _, err = p.communicate(timeout=10)

@@ -107,6 +107,7 @@ class SdlBackend final : public Backend, public DesktopServices {
         Win& win = windows_[id];
         win.window = sw;
         win.spec = spec;
+        win.presenter.setFullScreen(spec.fullscreen);
         win.place = PlaceOf(sw);
         owner_[id] = id;
         return id;

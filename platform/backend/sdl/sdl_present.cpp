@@ -10,6 +10,10 @@
 // and converts nothing on the CPU where a GPU runs the shader; on llvmpipe
 // the shader runs on the CPU and the saver costs 10 times the window
 // surface's share, so it is the default only behind a hardware renderer.
+// Without it, a full-screen window on X11 goes through shared-memory images
+// of our own (x11_shm_present.cpp): the window surface waits for the
+// server's copy of each frame before the next is converted, and each of its
+// partial puts sends an event back.
 #include "platform/backend/sdl/sdl_present.h"
 #include "platform/backend/expand_indexed.h"
 
@@ -40,6 +44,12 @@ bool WantsOpenGlPath(bool fullscreen) {
     return fullscreen && HardwareOpenGl();
 }
 
+bool WantsShmPath(bool fullscreen) {
+    if (ModeIs("shm")) return true;
+    if (ModeIs("texture") || ModeIs("surface")) return false;
+    return fullscreen;
+}
+
 void PreparePresentHints() {
     // Without this SDL backs the window surface with an OpenGL texture,
     // which on a machine without a GPU costs several cores per frame.
@@ -50,6 +60,9 @@ void Presenter::release() {
     shown_ = nullptr;
     gl_.reset();
     glFailed_ = false;
+    shm_.reset();
+    shmFailed_ = false;
+    shmShown_ = false;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     texture_ = nullptr;
@@ -69,10 +82,33 @@ void Presenter::present(SDL_Window* window, const std::uint8_t* pixels, int widt
         shown_ = nullptr;
     }
     // A streaming texture keeps nothing between locks: always whole.
-    if (texturePath_)
+    if (texturePath_) {
         presentTexture(window, pixels, width, height, pitch, colours);
-    else
-        presentSurface(window, pixels, width, height, pitch, colours, changes);
+        return;
+    }
+    const bool shm = presentShm(window, pixels, width, height, pitch, colours, changes);
+    if (shm != shmShown_) {
+        shmShown_ = shm;
+        SDL_SetWindowData(window, kPresentWayKey, shm ? const_cast<char*>("shm") : nullptr);
+    }
+    if (shm) {
+        // The window surface no longer holds the last frame.
+        shown_ = nullptr;
+        return;
+    }
+    presentSurface(window, pixels, width, height, pitch, colours, changes);
+}
+
+bool Presenter::presentShm(SDL_Window* window, const std::uint8_t* pixels, int width, int height,
+                           int pitch, const std::uint32_t* colours, const FrameChanges* changes) {
+    if (shmFailed_ || !WantsShmPath(fullscreen_)) return false;
+    if (!shm_) shm_ = ShmPresenter::Make(window);
+    if (shm_ && shm_->present(pixels, width, height, pitch, colours, changes)) return true;
+    if (!shm_ || shm_->broken()) {
+        shm_.reset();
+        shmFailed_ = true;
+    }
+    return false;
 }
 
 void Presenter::presentSurface(SDL_Window* window, const std::uint8_t* pixels, int width,

@@ -6,6 +6,9 @@
 //   with one line on stderr;
 // - shows the scene at the window's size, or drawn larger and shrunk when
 //   the window is a small preview (scene_scale.h);
+// - at the window's size, converts and puts only what changed since the
+//   frame its picture holds, once nothing else has written the picture or
+//   the window (an expose, a resize, another scene size go whole);
 // - delivers no input and reports the pointer far from every corner, so the
 //   saver neither ends on input nor refuses to start; takes no grab;
 // - SIGTERM and SIGINT end the saver at once (exit code 0, whatever the
@@ -15,6 +18,7 @@
 
 #include "platform/backend/expand_indexed.h"
 #include "platform/backend/host_signals.h"
+#include "platform/backend/x11host/host_pixels.h"
 #include "platform/backend/x11host/scene_scale.h"
 #include "platform/backend/x11host/true_colour.h"
 #include "platform/backend/x11host/x11_host_image.h"
@@ -112,6 +116,8 @@ class Host final : public X11HostBackend {
     void grabInput(int, bool) override {}
     void present(int window, const std::uint8_t* pixels, int width, int height, int pitch,
                  const std::uint32_t* colours) override;
+    void presentChanges(int window, const std::uint8_t* pixels, int width, int height, int pitch,
+                        const std::uint32_t* colours, const FrameChanges& changes) override;
     // Far from the bottom-right corner whatever the size: the corner test
     // is the host's business, and a pointer that never moves never ends the
     // saver.
@@ -144,7 +150,7 @@ class Host final : public X11HostBackend {
     int windowWidth_ = 1, windowHeight_ = 1;
     int screenW_ = 1, screenH_ = 1;
     int monitorW_ = 1, monitorH_ = 1; // the monitor the window is on
-    int windowX_ = 0, windowY_ = 0; // the window's origin on its screen
+    int windowX_ = 0, windowY_ = 0;   // the window's origin on its screen
     int factor_ = 1;
     int enlargement_ = 1;
     int sceneWidth_ = 1, sceneHeight_ = 1;
@@ -153,6 +159,11 @@ class Host final : public X11HostBackend {
     bool restart_ = false; // ... and it was for a restart
     bool lost_ = false;
     bool resizePending_ = false;
+    // The picture holds the last frame as the window shows it, heldW_ x
+    // heldH_ at the window's origin: nothing but that frame's present has
+    // written the picture or the window since.
+    bool holdsFrame_ = false;
+    int heldW_ = 0, heldH_ = 0;
     std::uint32_t resizeAt_ = 0;
     std::vector<std::uint32_t> rowBuffer_;
     std::vector<std::uint32_t> shrunk_;
@@ -311,6 +322,7 @@ void Host::presentEnlarged(const std::uint8_t* pixels, int width, int height, in
 void Host::present(int window, const std::uint8_t* pixels, int width, int height, int pitch,
                    const std::uint32_t* colours) {
     if (window != kTargetId || !attached_ || lost_ || g_targetGone) return;
+    holdsFrame_ = false;
     if (enlargement_ > 1) {
         presentEnlarged(pixels, width, height, pitch, colours);
         return;
@@ -326,17 +338,9 @@ void Host::present(int window, const std::uint8_t* pixels, int width, int height
         return colour_.pack(std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b);
     });
     const bool wide = image_->bytesPerPixel() == 4;
-    if (k == 1 && wide) {
-        ExpandIndexed(pixels, pitch, outW, outH, table, image_->row(0), image_->pitch());
-    } else if (k == 1) {
-        rowBuffer_.resize(static_cast<std::size_t>(outW));
-        for (int y = 0; y < outH; ++y) {
-            ExpandIndexed(pixels + static_cast<std::ptrdiff_t>(y) * pitch, pitch, outW, 1, table,
-                          rowBuffer_.data(), outW * 4);
-            auto* out = reinterpret_cast<std::uint16_t*>(image_->row(y));
-            for (int x = 0; x < outW; ++x)
-                out[x] = static_cast<std::uint16_t>(rowBuffer_[x]);
-        }
+    if (k == 1) {
+        ConvertWhole(pixels, pitch, outW, outH, table,
+                     {image_->row(0), image_->pitch(), image_->bytesPerPixel()}, &rowBuffer_);
     } else {
         // Averaged as 0x00RRGGBB, then put in the window's layout.
         Pixel32 plain[256];
@@ -362,6 +366,32 @@ void Host::present(int window, const std::uint8_t* pixels, int width, int height
         }
     }
     image_->put(window_, gc_, outW, outH);
+    // The whole frame at the window's own size: the next may come as changes.
+    if (k == 1 && outW == width && outH == height) {
+        holdsFrame_ = true;
+        heldW_ = width;
+        heldH_ = height;
+    }
+}
+
+// Only the blocks that changed are converted into the picture and only the
+// rectangles put. The scaled scenes (a preview's shrunk one, an enlarged
+// one) go whole: their pictures do not hold the frame pixel for pixel.
+void Host::presentChanges(int window, const std::uint8_t* pixels, int width, int height, int pitch,
+                          const std::uint32_t* colours, const FrameChanges& changes) {
+    if (window != kTargetId || !attached_ || lost_ || g_targetGone) return;
+    if (!holdsFrame_ || factor_ != 1 || enlargement_ != 1 || width != heldW_ || height != heldH_ ||
+        width > windowWidth_ || height > windowHeight_) {
+        present(window, pixels, width, height, pitch, colours);
+        return;
+    }
+    Pixel32 table[256];
+    FillPixelTable(table, colours, [this](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        return colour_.pack(std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b);
+    });
+    ConvertChanged(pixels, pitch, width, height, changes, table,
+                   {image_->row(0), image_->pitch(), image_->bytesPerPixel()}, &rowBuffer_);
+    image_->putRects(window_, gc_, changes.rects, changes.rectCount);
 }
 
 bool Host::endWith(BackendEvent* event, bool restart) {
@@ -384,6 +414,7 @@ bool Host::handle(const XEvent& xe, BackendEvent* event) {
         if (xe.xconfigure.window != window_) return false;
         findPlace();
         if (xe.xconfigure.width != windowWidth_ || xe.xconfigure.height != windowHeight_) {
+            holdsFrame_ = false;
             windowWidth_ = std::max(xe.xconfigure.width, 1);
             windowHeight_ = std::max(xe.xconfigure.height, 1);
             resizePending_ = true;
@@ -391,6 +422,8 @@ bool Host::handle(const XEvent& xe, BackendEvent* event) {
         }
         return false;
     case Expose:
+        // Some of the window lost what it showed: the next frame goes whole.
+        holdsFrame_ = false;
         if (xe.xexpose.count != 0 || !attached_) return false;
         *event = BackendEvent{};
         event->type = BackendEvent::Type::Exposed;
@@ -459,6 +492,7 @@ void Host::waitEvent(std::uint32_t untilTick, bool waitForever) {
 bool Host::takeRestart() {
     if (!ending_ || !restart_ || HostQuitRequested() || lost_) return false;
     ending_ = restart_ = false;
+    holdsFrame_ = false;
     findPlace();
     chooseScene();
     return true;

@@ -3,8 +3,8 @@
 //   from the system at once, so no segment outlives the process;
 // - a plain XImage sent over the connection when the server has no MIT-SHM
 //   or cannot attach the segment (another machine, another namespace);
-// - put synchronously: the next frame is written only once the server has
-//   read the last one.
+// - put synchronously, whole or as rectangles of it: the next frame is
+//   written only once the server has read the last one.
 #include "platform/backend/x11host/x11_host_image.h"
 
 #include <X11/Xutil.h>
@@ -120,6 +120,23 @@ void HostImage::put(Drawable window, GC gc, int width, int height, int x, int y)
                   static_cast<unsigned>(height));
         XFlush(display_);
     }
+}
+
+void HostImage::putRects(Drawable window, GC gc, const FrameChanges::Rect* rects, int count) {
+    if (!image_ || count < 1) return;
+    for (int i = 0; i < count; ++i) {
+        const FrameChanges::Rect& r = rects[i];
+        if (shm_)
+            XShmPutImage(display_, window, gc, image_, r.x, r.y, r.x, r.y,
+                         static_cast<unsigned>(r.width), static_cast<unsigned>(r.height), False);
+        else
+            XPutImage(display_, window, gc, image_, r.x, r.y, r.x, r.y,
+                      static_cast<unsigned>(r.width), static_cast<unsigned>(r.height));
+    }
+    if (shm_)
+        XSync(display_, False);
+    else
+        XFlush(display_);
 }
 
 } // namespace platform

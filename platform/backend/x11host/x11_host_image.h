@@ -3,6 +3,8 @@
 // else sent over the connection.
 #pragma once
 
+#include "platform/backend/backend.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
@@ -27,6 +29,10 @@ class HostImage {
     // origin unless given) and waits until the server has taken them, so
     // the next frame (or band) may be written at once.
     void put(Drawable window, GC gc, int width, int height, int x = 0, int y = 0);
+    // Puts only these rectangles of the picture at the same places of the
+    // window, then waits as put does. The GC must not ask for graphics
+    // exposures: one copy per rectangle would each send an event.
+    void putRects(Drawable window, GC gc, const FrameChanges::Rect* rects, int count);
     bool shared() const { return shm_; }
 
   private:

@@ -1,6 +1,6 @@
-// ExpandIndexed, with AVX-512 where the processor has it, else
-// a loop built twice (for x86-64-v3 and for any x86-64); the choice is made
-// once.
+// ExpandIndexed, with AVX-512 byte permutes (VBMI) where the processor has
+// them, else with AVX-512 dword permutes, else a loop built twice (for
+// x86-64-v3 and for any x86-64); the choice is made once.
 //
 // Frames are mostly runs of one index (the black background, a wide pen's
 // body): 32 source bytes that are all one index are written as one colour,
@@ -8,6 +8,8 @@
 // as one 64-bit word. (A test for runs of eight too cost more in mispredicted
 // branches on a frame of many curves than it saved.)
 #include "platform/backend/expand_indexed.h"
+
+#include "platform/backend/expand_ways.h"
 
 #include <algorithm>
 #include <bit>
@@ -94,8 +96,6 @@ __attribute__((always_inline)) inline void PortableRow(const std::uint8_t* in, i
         std::memcpy(row + static_cast<std::ptrdiff_t>(x) * 4, &table[in[x]].bits, 4);
 }
 
-} // namespace
-
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
@@ -120,6 +120,8 @@ void ExpandChangedPortable(const std::uint8_t* src, int srcPitch, int width, int
                         static_cast<std::ptrdiff_t>(x0) * 4);
     });
 }
+
+} // namespace
 
 #if defined(__x86_64__) && defined(__GNUC__)
 namespace {
@@ -201,40 +203,225 @@ ExpandChangedWide(const std::uint8_t* src, int srcPitch, int width, int height,
         });
 }
 
-bool HasWide() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+// With VBMI a byte permute looks up 64 indices in 128 bytes at once, so the
+// table is held as four planes, one per byte of its entries (blue, green,
+// red, top), each 256 bytes in four registers: two permutes and a blend on
+// bit 7 give one byte of 64 pixels, and two rounds of unpacks weave the
+// planes into pixels. The top plane is most often one value (0, or an opaque
+// alpha), and then it is not looked up.
+#define DUD_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+using PlaneSet = __m512i[4][4]; // [byte of the entry][64 entries]
+
+DUD_VBMI __attribute__((always_inline)) inline void LoadPlanes(const Pixel32* table, PlaneSet& q) {
+    alignas(64) std::uint8_t planes[4][256];
+    for (int k = 0; k < 16; ++k) {
+        const __m512i e = _mm512_loadu_si512(static_cast<const void*>(table + 16 * k));
+        for (int p = 0; p < 4; ++p)
+            _mm_store_si128(
+                reinterpret_cast<__m128i*>(planes[p] + 16 * k),
+                _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, e, 8 * p)));
+    }
+    for (int p = 0; p < 4; ++p)
+        for (int k = 0; k < 4; ++k)
+            q[p][k] = _mm512_load_si512(static_cast<const void*>(planes[p] + 64 * k));
 }
+
+bool OneTopByte(const Pixel32* table) {
+    for (int i = 1; i < 256; ++i)
+        if ((table[i].bits ^ table[0].bits) >> 24) return false;
+    return true;
+}
+
+DUD_VBMI __attribute__((always_inline)) inline __m512i Plane(const __m512i (&q)[4], __m512i idx,
+                                                             __mmask64 high) {
+    return _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(q[0], idx, q[1]),
+                                  _mm512_permutex2var_epi8(q[2], idx, q[3]));
+}
+
+// The 64 pixels of 64 indices, pixels 16k..16k+15 in px[k]; top is the top
+// byte of every pixel when kOneTop.
+template <bool kOneTop>
+DUD_VBMI __attribute__((always_inline)) inline void SixtyFour(const PlaneSet& q, __m512i top,
+                                                              __m512i bytes, __m512i (&px)[4]) {
+    // The unpacks work within 16-byte lanes: lane L of unpack round k holds
+    // source bytes 16L+4k..16L+4k+3, so the source's 4-byte groups are
+    // transposed first to bring pixels 16k..16k+15 into output k.
+    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m512i idx = _mm512_maskz_permutexvar_epi32(0xFFFF, order, bytes);
+    const __mmask64 high = _mm512_movepi8_mask(idx);
+    const __m512i b = Plane(q[0], idx, high), g = Plane(q[1], idx, high),
+                  r = Plane(q[2], idx, high);
+    const __m512i a = kOneTop ? top : Plane(q[3], idx, high);
+    const __m512i bg0 = _mm512_unpacklo_epi8(b, g), bg1 = _mm512_unpackhi_epi8(b, g);
+    const __m512i ra0 = _mm512_unpacklo_epi8(r, a), ra1 = _mm512_unpackhi_epi8(r, a);
+    px[0] = _mm512_unpacklo_epi16(bg0, ra0);
+    px[1] = _mm512_unpackhi_epi16(bg0, ra0);
+    px[2] = _mm512_unpacklo_epi16(bg1, ra1);
+    px[3] = _mm512_unpackhi_epi16(bg1, ra1);
+}
+
+// One row of width pixels (or more rows, when they follow each other
+// without padding in both source and destination).
+template <bool kOneTop>
+DUD_VBMI __attribute__((always_inline)) inline void
+VbmiRow(const PlaneSet& q, __m512i top, const std::uint8_t* in, std::ptrdiff_t width,
+        const Pixel32* table, std::uint8_t* row) {
+    std::ptrdiff_t x = 0;
+    __m512i px[4];
+    for (; x + 64 <= width; x += 64) {
+        std::uint8_t* o = row + x * 4;
+        const __m512i bytes = _mm512_loadu_si512(static_cast<const void*>(in + x));
+        // 64 bytes of one index (the background, a wide pen) are a fill.
+        const __m512i first = _mm512_maskz_permutexvar_epi8(~0ull, _mm512_setzero_si512(), bytes);
+        if (_mm512_cmpneq_epi8_mask(bytes, first) == 0) {
+            const __m512i colour = _mm512_set1_epi32(static_cast<int>(table[in[x]].bits));
+            for (int k = 0; k < 4; ++k)
+                _mm512_storeu_si512(static_cast<void*>(o + 64 * k), colour);
+            continue;
+        }
+        SixtyFour<kOneTop>(q, top, bytes, px);
+        for (int k = 0; k < 4; ++k)
+            _mm512_storeu_si512(static_cast<void*>(o + 64 * k), px[k]);
+    }
+    if (x < width) {
+        // The last 1 to 63 pixels: masked loads and stores touch nothing
+        // past the row.
+        const __mmask64 m = (1ull << (width - x)) - 1;
+        SixtyFour<kOneTop>(q, top, _mm512_maskz_loadu_epi8(m, in + x), px);
+        for (int k = 0; k < 4; ++k)
+            _mm512_mask_storeu_epi32(static_cast<void*>(row + (x + 16 * k) * 4),
+                                     static_cast<__mmask16>(m >> (16 * k)), px[k]);
+    }
+}
+
+template <bool kOneTop>
+DUD_VBMI void ExpandVbmiAs(const std::uint8_t* src, int srcPitch, int width, int height,
+                           const Pixel32* table, void* dst, int dstPitch) {
+    PlaneSet q;
+    LoadPlanes(table, q);
+    const __m512i top = _mm512_set1_epi8(static_cast<char>(table[0].bits >> 24));
+    auto* out = static_cast<std::uint8_t*>(dst);
+    if (srcPitch == width && dstPitch == width * 4) {
+        VbmiRow<kOneTop>(q, top, src, static_cast<std::ptrdiff_t>(width) * height, table, out);
+        return;
+    }
+    for (int y = 0; y < height; ++y)
+        VbmiRow<kOneTop>(q, top, src + static_cast<std::ptrdiff_t>(y) * srcPitch, width, table,
+                         out + static_cast<std::ptrdiff_t>(y) * dstPitch);
+}
+
+template <bool kOneTop>
+DUD_VBMI void ExpandChangedVbmiAs(const std::uint8_t* src, int srcPitch, int width, int height,
+                                  const FrameChanges& changes, const Pixel32* table, void* dst,
+                                  int dstPitch) {
+    PlaneSet q;
+    LoadPlanes(table, q);
+    const __m512i top = _mm512_set1_epi8(static_cast<char>(table[0].bits >> 24));
+    auto* out = static_cast<std::uint8_t*>(dst);
+    EachChangedRun(width, height, changes, [&](int y, int x0, int x1) DUD_VBMI {
+        VbmiRow<kOneTop>(
+            q, top, src + static_cast<std::ptrdiff_t>(y) * srcPitch + x0, x1 - x0, table,
+            out + static_cast<std::ptrdiff_t>(y) * dstPitch + static_cast<std::ptrdiff_t>(x0) * 4);
+    });
+}
+
+void ExpandVbmi(const std::uint8_t* src, int srcPitch, int width, int height, const Pixel32* table,
+                void* dst, int dstPitch) {
+    if (OneTopByte(table))
+        ExpandVbmiAs<true>(src, srcPitch, width, height, table, dst, dstPitch);
+    else
+        ExpandVbmiAs<false>(src, srcPitch, width, height, table, dst, dstPitch);
+}
+
+void ExpandChangedVbmi(const std::uint8_t* src, int srcPitch, int width, int height,
+                       const FrameChanges& changes, const Pixel32* table, void* dst, int dstPitch) {
+    if (OneTopByte(table))
+        ExpandChangedVbmiAs<true>(src, srcPitch, width, height, changes, table, dst, dstPitch);
+    else
+        ExpandChangedVbmiAs<false>(src, srcPitch, width, height, changes, table, dst, dstPitch);
+}
+
+#undef DUD_VBMI
 
 } // namespace
 
-void ExpandIndexed(const std::uint8_t* src, int srcPitch, int width, int height,
-                   const Pixel32* table, void* dst, int dstPitch) {
-    static const bool wide = HasWide();
-    if (wide)
-        ExpandWide(src, srcPitch, width, height, table, dst, dstPitch);
-    else
-        ExpandIndexedPortable(src, srcPitch, width, height, table, dst, dstPitch);
+bool CanExpandBy(ExpandWay way) {
+    __builtin_cpu_init();
+    switch (way) {
+    case ExpandWay::Portable: return true;
+    case ExpandWay::Avx512:
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    case ExpandWay::Vbmi:
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vbmi");
+    }
+    return false;
 }
 
-void ExpandChanged(const std::uint8_t* src, int srcPitch, int width, int height,
-                   const FrameChanges& changes, const Pixel32* table, void* dst, int dstPitch) {
-    static const bool wide = HasWide();
-    if (wide)
-        ExpandChangedWide(src, srcPitch, width, height, changes, table, dst, dstPitch);
-    else
-        ExpandChangedPortable(src, srcPitch, width, height, changes, table, dst, dstPitch);
-}
-#else
-void ExpandIndexed(const std::uint8_t* src, int srcPitch, int width, int height,
-                   const Pixel32* table, void* dst, int dstPitch) {
+void ExpandIndexedBy(ExpandWay way, const std::uint8_t* src, int srcPitch, int width, int height,
+                     const Pixel32* table, void* dst, int dstPitch) {
+    switch (way) {
+    case ExpandWay::Vbmi: ExpandVbmi(src, srcPitch, width, height, table, dst, dstPitch); return;
+    case ExpandWay::Avx512: ExpandWide(src, srcPitch, width, height, table, dst, dstPitch); return;
+    case ExpandWay::Portable: break;
+    }
     ExpandIndexedPortable(src, srcPitch, width, height, table, dst, dstPitch);
 }
 
-void ExpandChanged(const std::uint8_t* src, int srcPitch, int width, int height,
-                   const FrameChanges& changes, const Pixel32* table, void* dst, int dstPitch) {
+void ExpandChangedBy(ExpandWay way, const std::uint8_t* src, int srcPitch, int width, int height,
+                     const FrameChanges& changes, const Pixel32* table, void* dst, int dstPitch) {
+    switch (way) {
+    case ExpandWay::Vbmi:
+        ExpandChangedVbmi(src, srcPitch, width, height, changes, table, dst, dstPitch);
+        return;
+    case ExpandWay::Avx512:
+        ExpandChangedWide(src, srcPitch, width, height, changes, table, dst, dstPitch);
+        return;
+    case ExpandWay::Portable: break;
+    }
+    ExpandChangedPortable(src, srcPitch, width, height, changes, table, dst, dstPitch);
+}
+#else
+bool CanExpandBy(ExpandWay way) {
+    return way == ExpandWay::Portable;
+}
+
+void ExpandIndexedBy(ExpandWay, const std::uint8_t* src, int srcPitch, int width, int height,
+                     const Pixel32* table, void* dst, int dstPitch) {
+    ExpandIndexedPortable(src, srcPitch, width, height, table, dst, dstPitch);
+}
+
+void ExpandChangedBy(ExpandWay, const std::uint8_t* src, int srcPitch, int width, int height,
+                     const FrameChanges& changes, const Pixel32* table, void* dst, int dstPitch) {
     ExpandChangedPortable(src, srcPitch, width, height, changes, table, dst, dstPitch);
 }
 #endif
+
+const char* ExpandWayName(ExpandWay way) {
+    switch (way) {
+    case ExpandWay::Portable: return "portable";
+    case ExpandWay::Avx512: return "avx512";
+    case ExpandWay::Vbmi: return "vbmi";
+    }
+    return "?";
+}
+
+ExpandWay ChosenExpandWay() {
+    static const ExpandWay chosen = CanExpandBy(ExpandWay::Vbmi)     ? ExpandWay::Vbmi
+                                    : CanExpandBy(ExpandWay::Avx512) ? ExpandWay::Avx512
+                                                                     : ExpandWay::Portable;
+    return chosen;
+}
+
+void ExpandIndexed(const std::uint8_t* src, int srcPitch, int width, int height,
+                   const Pixel32* table, void* dst, int dstPitch) {
+    ExpandIndexedBy(ChosenExpandWay(), src, srcPitch, width, height, table, dst, dstPitch);
+}
+
+void ExpandChanged(const std::uint8_t* src, int srcPitch, int width, int height,
+                   const FrameChanges& changes, const Pixel32* table, void* dst, int dstPitch) {
+    ExpandChangedBy(ChosenExpandWay(), src, srcPitch, width, height, changes, table, dst, dstPitch);
+}
 
 } // namespace platform

@@ -42,12 +42,5 @@ void ExpandIndexed(const std::uint8_t* src, int srcPitch, int width, int height,
 // the previous frame converted (width x height, as for ExpandIndexed).
 void ExpandChanged(const std::uint8_t* src, int srcPitch, int width, int height,
                    const FrameChanges& changes, const Pixel32* table, void* dst, int dstPitch);
-// The same without AVX-512, which ExpandIndexed uses on processors that lack
-// it; named so that tests check both on any machine.
-void ExpandIndexedPortable(const std::uint8_t* src, int srcPitch, int width, int height,
-                           const Pixel32* table, void* dst, int dstPitch);
-void ExpandChangedPortable(const std::uint8_t* src, int srcPitch, int width, int height,
-                           const FrameChanges& changes, const Pixel32* table, void* dst,
-                           int dstPitch);
 
 } // namespace platform

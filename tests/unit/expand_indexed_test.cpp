@@ -1,10 +1,15 @@
 // The index-to-pixel loop that every present path shares: each source byte
 // becomes its table entry, and nothing outside width x height is written,
-// whatever the pitches, widths and alignment of the destination. Both ways
-// (the one this processor takes and the one without AVX-512) are checked.
+// whatever the pitches, widths and alignment of the destination. Every way
+// this processor can take (not only the one chosen for it) is checked.
 #include "platform/backend/expand_indexed.h"
 
+#include "platform/backend/expand_ways.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <sstream>
@@ -13,12 +18,30 @@
 
 namespace {
 
-using platform::ExpandIndexed;
-using platform::ExpandIndexedPortable;
-
-using ExpandFn = void (*)(const std::uint8_t*, int, int, int, const platform::Pixel32*, void*, int);
-constexpr ExpandFn kWays[] = {ExpandIndexed, ExpandIndexedPortable};
+using platform::ExpandWay;
 using platform::Pixel32;
+
+std::vector<ExpandWay> Ways() {
+    std::vector<ExpandWay> ways;
+    for (ExpandWay way : platform::kExpandWays)
+        if (platform::CanExpandBy(way)) ways.push_back(way);
+    return ways;
+}
+
+// Tables whose entries differ in each of their four bytes, so that a byte
+// taken from the wrong channel, or from a neighbour's entry, shows; the top
+// byte either differs too or is one value for all (an opaque alpha), which
+// may be taken apart.
+enum class Top { Varies, Opaque };
+struct Table {
+    Pixel32 at[256];
+    explicit Table(Top top) {
+        for (unsigned i = 0; i < 256; ++i) {
+            const unsigned hi = top == Top::Opaque ? 0xFFu : (i * 7 + 3) & 0xFF;
+            at[i].bits = hi << 24 | (255 - i) << 16 | (i ^ 0x5Au) << 8 | i;
+        }
+    }
+};
 
 struct Shape {
     int width, height, srcPitch, dstPitch, dstOffset;
@@ -31,7 +54,8 @@ std::ostream& operator<<(std::ostream& os, const Shape& s) {
 
 std::string ShapeName(const ::testing::TestParamInfo<Shape>& p) {
     std::ostringstream name;
-    name << "W" << p.param.width << "H" << p.param.height << "Offset" << p.param.dstOffset;
+    name << "W" << p.param.width << "H" << p.param.height << "Pitch" << p.param.srcPitch << "Offset"
+         << p.param.dstOffset;
     return name.str();
 }
 
@@ -39,94 +63,147 @@ class ExpandIndexedTest : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(ExpandIndexedTest, EveryIndexBecomesItsEntryAndPaddingIsLeftAlone) {
     const Shape s = GetParam();
-    Pixel32 table[256];
-    for (int i = 0; i < 256; ++i)
-        table[i].bits = 0x01000000u * static_cast<unsigned>(255 - i) + 0x00010203u * i;
+    // Neighbours differ and every 256 bytes hold every index once.
     std::vector<std::uint8_t> src(static_cast<std::size_t>(s.srcPitch) * s.height);
     for (std::size_t i = 0; i < src.size(); ++i)
         src[i] = static_cast<std::uint8_t>(i * 37 + 11);
     constexpr std::uint8_t kGuard = 0xA5;
-    for (ExpandFn expand : kWays) {
-        std::vector<std::uint8_t> dst(
-            static_cast<std::size_t>(s.dstPitch) * s.height + s.dstOffset + 8, kGuard);
-        expand(src.data(), s.srcPitch, s.width, s.height, table, dst.data() + s.dstOffset,
-               s.dstPitch);
-        for (int y = 0; y < s.height; ++y) {
-            const std::uint8_t* row =
-                dst.data() + s.dstOffset + static_cast<std::size_t>(y) * s.dstPitch;
-            for (int x = 0; x < s.width; ++x) {
-                std::uint32_t got;
-                std::memcpy(&got, row + x * 4, 4);
-                ASSERT_EQ(got, table[src[static_cast<std::size_t>(y) * s.srcPitch + x]].bits)
-                    << "at " << x << "," << y;
+    for (Top top : {Top::Varies, Top::Opaque}) {
+        const Table table(top);
+        for (ExpandWay way : Ways()) {
+            SCOPED_TRACE(platform::ExpandWayName(way));
+            SCOPED_TRACE(top == Top::Opaque ? "opaque" : "top byte varies");
+            std::vector<std::uint8_t> dst(
+                static_cast<std::size_t>(s.dstPitch) * s.height + s.dstOffset + 8, kGuard);
+            platform::ExpandIndexedBy(way, src.data(), s.srcPitch, s.width, s.height, table.at,
+                                      dst.data() + s.dstOffset, s.dstPitch);
+            for (int y = 0; y < s.height; ++y) {
+                const std::uint8_t* row =
+                    dst.data() + s.dstOffset + static_cast<std::size_t>(y) * s.dstPitch;
+                for (int x = 0; x < s.width; ++x) {
+                    std::uint32_t got;
+                    std::memcpy(&got, row + x * 4, 4);
+                    ASSERT_EQ(got, table.at[src[static_cast<std::size_t>(y) * s.srcPitch + x]].bits)
+                        << "at " << x << "," << y;
+                }
+                for (int b = s.width * 4; b < s.dstPitch; ++b)
+                    ASSERT_EQ(row[b], kGuard) << "row " << y << " padding byte " << b;
             }
-            for (int b = s.width * 4; b < s.dstPitch; ++b)
-                ASSERT_EQ(row[b], kGuard) << "row " << y << " padding byte " << b;
+            for (int b = 0; b < s.dstOffset; ++b)
+                ASSERT_EQ(dst[b], kGuard);
+            for (std::size_t b = dst.size() - 8; b < dst.size(); ++b)
+                ASSERT_EQ(dst[b], kGuard) << "past the frame";
         }
-        for (int b = 0; b < s.dstOffset; ++b)
-            ASSERT_EQ(dst[b], kGuard);
     }
 }
 
 // Odd widths and unaligned rows are where a wider loop's head and tail go
-// wrong; a pitch wider than the row must skip the source's padding.
+// wrong (widths around the 16 and 64 pixels that one step converts); a pitch
+// wider than the row must skip the source's padding, and rows without
+// padding may be taken as one.
 INSTANTIATE_TEST_SUITE_P(Shapes, ExpandIndexedTest,
-                         ::testing::Values(Shape{1, 1, 1, 4, 0}, Shape{3, 2, 5, 16, 1},
-                                           Shape{7, 3, 7, 28, 0}, Shape{16, 2, 16, 64, 2},
-                                           Shape{33, 5, 40, 140, 3}, Shape{64, 4, 64, 256, 0},
-                                           Shape{255, 2, 256, 1024, 1}, Shape{0, 3, 8, 8, 0}),
+                         ::testing::Values(Shape{1, 1, 1, 4, 0}, Shape{1, 3, 2, 8, 1},
+                                           Shape{3, 2, 5, 16, 1}, Shape{7, 3, 7, 28, 0},
+                                           Shape{15, 2, 17, 64, 3}, Shape{16, 2, 16, 64, 2},
+                                           Shape{33, 5, 40, 140, 3}, Shape{63, 3, 64, 256, 1},
+                                           Shape{64, 4, 64, 256, 0}, Shape{65, 3, 65, 260, 0},
+                                           Shape{65, 2, 70, 272, 2}, Shape{127, 3, 128, 512, 0},
+                                           Shape{255, 2, 256, 1024, 1},
+                                           Shape{1921, 3, 1925, 1921 * 4 + 12, 2},
+                                           Shape{1921, 2, 1921, 1921 * 4, 0}, Shape{0, 3, 8, 8, 0}),
                          ShapeName);
 
 TEST(ExpandIndexed, RunsOfOneIndexEndExactlyWhereTheyEnd) {
     // Long runs of one index take a faster way than mixed bytes: a single
     // different byte anywhere in a run, or a run's end, must still show.
-    Pixel32 table[256];
-    for (int i = 0; i < 256; ++i)
-        table[i].bits = 0x00F00000u + static_cast<unsigned>(i);
-    constexpr int kWidth = 101;
-    for (ExpandFn expand : kWays)
-        for (int odd : {-1, 0, 7, 8, 31, 32, 33, 63, 64, 95, 96, 100}) {
+    const Table table(Top::Varies);
+    constexpr int kWidth = 161;
+    for (ExpandWay way : Ways())
+        for (int odd : {-1, 0, 7, 8, 31, 32, 33, 63, 64, 95, 96, 127, 128, 159, 160}) {
             std::vector<std::uint8_t> src(kWidth, 5);
             if (odd >= 0) src[static_cast<std::size_t>(odd)] = 6;
             std::vector<std::uint32_t> dst(kWidth + 1, 0xDEADBEEFu);
-            expand(src.data(), kWidth, kWidth, 1, table, dst.data(), kWidth * 4);
+            platform::ExpandIndexedBy(way, src.data(), kWidth, kWidth, 1, table.at, dst.data(),
+                                      kWidth * 4);
             for (int x = 0; x < kWidth; ++x)
-                ASSERT_EQ(dst[static_cast<std::size_t>(x)], x == odd ? 0x00F00006u : 0x00F00005u)
-                    << "odd byte at " << odd << ", pixel " << x;
+                ASSERT_EQ(dst[static_cast<std::size_t>(x)], table.at[x == odd ? 6 : 5].bits)
+                    << platform::ExpandWayName(way) << ": odd byte at " << odd << ", pixel " << x;
             EXPECT_EQ(dst[kWidth], 0xDEADBEEFu) << "nothing past the row";
         }
 }
 
+// A frame may end at the end of its memory: the last row's tail reads no
+// byte past the frame (a page that cannot be read follows it here).
+TEST(ExpandIndexed, ReadsNothingPastTheSource) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    auto* end = static_cast<std::uint8_t*>(map) + page;
+    ASSERT_EQ(mprotect(end, page, PROT_NONE), 0);
+    const Table table(Top::Varies);
+    for (int width : {1, 15, 63, 65, 127, 1921}) {
+        const int height = 2;
+        std::uint8_t* src = end - static_cast<std::ptrdiff_t>(width) * height;
+        for (int i = 0; i < width * height; ++i)
+            src[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        for (ExpandWay way : Ways()) {
+            std::vector<std::uint32_t> dst(static_cast<std::size_t>(width) * height);
+            platform::ExpandIndexedBy(way, src, width, width, height, table.at, dst.data(),
+                                      width * 4);
+            EXPECT_EQ(dst.back(), table.at[src[width * height - 1]].bits)
+                << platform::ExpandWayName(way) << " width " << width;
+        }
+    }
+    munmap(map, 2 * page);
+}
+
 // Only the marked blocks of each row are written, each exactly: runs of
 // blocks at the row's ends and in its middle, the last block cut short by
-// the width, and rows with nothing marked.
+// the width, and rows with nothing marked; blocks of 32 and of 64 pixels.
 TEST(ExpandChanged, WritesTheMarkedBlocksAndNothingElse) {
-    using ChangedFn = void (*)(const std::uint8_t*, int, int, int, const platform::FrameChanges&,
-                               const Pixel32*, void*, int);
-    constexpr ChangedFn kChangedWays[] = {platform::ExpandChanged, platform::ExpandChangedPortable};
-    Pixel32 table[256];
-    for (int i = 0; i < 256; ++i)
-        table[i].bits = 0x00100000u + static_cast<unsigned>(i) * 3;
-    constexpr int kWidth = 300, kHeight = 5; // blocks of 32: the tenth holds 12 pixels
-    const std::uint64_t marks[kHeight] = {0, 0b1, 0b1000000110, 0b1111111111, 0b1000000000};
-    std::vector<std::uint8_t> src(static_cast<std::size_t>(kWidth) * kHeight);
-    for (std::size_t i = 0; i < src.size(); ++i)
-        src[i] = static_cast<std::uint8_t>(i % 7 == 0 ? 9 : i * 13);
-    platform::FrameChanges changes;
-    changes.columnShift = 5;
-    changes.rows = marks;
+    const Table table(Top::Varies);
+    constexpr int kHeight = 6;
+    struct Case {
+        int width, srcPitch, columnShift;
+        std::uint64_t marks[kHeight];
+    };
+    const Case cases[] = {
+        // blocks of 32: the tenth holds 12 pixels
+        {300, 300, 5, {0, 0b1, 0b1000000110, 0b1111111111, 0b1000000000, 0b0101010101}},
+        // blocks of 64: the 31st holds 1 pixel
+        {1921, 1930, 6, {0, 1ull << 30, 0b1110, ~0ull >> 33, (1ull << 31) - 1, 0x5555'5555}},
+    };
     constexpr std::uint32_t kOld = 0xDEADBEEFu;
-    for (ChangedFn expand : kChangedWays) {
-        std::vector<std::uint32_t> dst(static_cast<std::size_t>(kWidth) * kHeight + 1, kOld);
-        expand(src.data(), kWidth, kWidth, kHeight, changes, table, dst.data(), kWidth * 4);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
-                const bool marked = (marks[y] >> (x >> 5)) & 1;
-                ASSERT_EQ(dst[i], marked ? table[src[i]].bits : kOld) << "at " << x << "," << y;
-            }
-        EXPECT_EQ(dst.back(), kOld) << "nothing past the frame";
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> src(static_cast<std::size_t>(c.srcPitch) * kHeight);
+        for (std::size_t i = 0; i < src.size(); ++i)
+            src[i] = static_cast<std::uint8_t>(i % 7 == 0 ? 9 : i * 13);
+        platform::FrameChanges changes;
+        changes.columnShift = c.columnShift;
+        changes.rows = c.marks;
+        for (ExpandWay way : Ways()) {
+            SCOPED_TRACE(platform::ExpandWayName(way));
+            std::vector<std::uint32_t> dst(static_cast<std::size_t>(c.width) * kHeight + 1, kOld);
+            platform::ExpandChangedBy(way, src.data(), c.srcPitch, c.width, kHeight, changes,
+                                      table.at, dst.data(), c.width * 4);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y) * c.width + x;
+                    const bool marked = (c.marks[y] >> (x >> c.columnShift)) & 1;
+                    ASSERT_EQ(dst[i],
+                              marked
+                                  ? table.at[src[static_cast<std::size_t>(y) * c.srcPitch + x]].bits
+                                  : kOld)
+                        << "width " << c.width << " at " << x << "," << y;
+                }
+            EXPECT_EQ(dst.back(), kOld) << "nothing past the frame";
+        }
     }
+}
+
+// The entry points take the way chosen for this processor, the fastest it has.
+TEST(ExpandIndexed, TakesTheFastestWayThisProcessorHas) {
+    EXPECT_EQ(platform::ChosenExpandWay(), Ways().back());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "frame/saver_default_proc.h"
 #include "palette/palette_state.h"
 #include "platform/backend/expand_indexed.h"
+#include "platform/backend/expand_ways.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/core/core_internal.h"
 #include "platform/core/window.h"
@@ -432,6 +433,36 @@ void BM_Conversion(benchmark::State& state, bool noise, bool plain) {
     SetSizeLabel(state);
 }
 
+// Each way of the conversion this processor can take, side by side: range(0)
+// is the way, then the size, then 1 for random bytes.
+void BM_ConversionBy(benchmark::State& state) {
+    const auto way = static_cast<platform::ExpandWay>(state.range(0));
+    const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+    if (!platform::CanExpandBy(way)) {
+        state.SkipWithError("this processor cannot take the way");
+        return;
+    }
+    const std::vector<std::uint8_t> src = ConversionSource(w, h, state.range(3) != 0);
+    platform::Pixel32 pixels[256];
+    for (int i = 0; i < 256; ++i)
+        pixels[i].bits = 0x00010203u * static_cast<std::uint32_t>(i);
+    std::vector<std::uint32_t> dst(src.size());
+    for (auto _ : state) {
+        platform::ExpandIndexedBy(way, src.data(), w, w, h, pixels, dst.data(), w * 4);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::string(platform::ExpandWayName(way)) + (state.range(3) ? " noise " : " ") +
+                   std::to_string(w) + "x" + std::to_string(h));
+}
+
+void EveryWay(benchmark::internal::Benchmark* b) {
+    for (int size : {1920, 3840})
+        for (int noise : {0, 1})
+            for (platform::ExpandWay way : platform::kExpandWays)
+                b->Args({static_cast<int>(way), size, size * 9 / 16, noise});
+}
+
 void BM_Memcpy32(benchmark::State& state) {
     const std::size_t n = static_cast<std::size_t>(state.range(0)) * state.range(1);
     std::vector<std::uint32_t> from(n, 0x00123456u), to(n);
@@ -524,5 +555,6 @@ BENCHMARK_CAPTURE(BM_Conversion, noise_plain_v3_loop, true, true)
     ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(0.2);
+BENCHMARK(BM_ConversionBy)->Apply(EveryWay)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 BENCHMARK(BM_Memcpy32)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 BENCHMARK(BM_Write32)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->MinTime(0.2);

@@ -49,22 +49,37 @@ def expected(frame):
     return [[colour(frame, index(frame, x, y)) for x in range(WIDTH)] for y in range(HEIGHT)]
 
 
-# name, environment, the server's extra arguments, how the probe says it
-# presented (None: either way; the renderer takes an OpenGL context of its
-# own where it can)
+# The probe in IPC and user namespaces of its own: the server cannot attach
+# its shared memory, as on a remote display.
+APART = ("unshare", "--user", "--map-root-user", "--ipc")
+
+# name, environment, the server's extra arguments, what the probe runs under,
+# how the probe says it presented (None: either way; the renderer takes an
+# OpenGL context of its own where it can)
 CASES = (
-    ("surface forced", {"DUD_SDL_PRESENT": "surface"}, (), "other"),
-    ("OpenGL forced", {"DUD_SDL_PRESENT": "gl"}, (), "gl"),
-    ("default on a software renderer", {"DUD_SDL_PRESENT": None}, (), "shm"),
+    ("surface forced", {"DUD_SDL_PRESENT": "surface"}, (), (), "other"),
+    ("OpenGL forced", {"DUD_SDL_PRESENT": "gl"}, (), (), "gl"),
+    ("default on a software renderer", {"DUD_SDL_PRESENT": None}, (), (), "shm"),
     # A context of too old a version: the shared-memory images take over.
     ("OpenGL forced, version too old",
-     {"DUD_SDL_PRESENT": "gl", "MESA_GL_VERSION_OVERRIDE": "1.4"}, (), "shm"),
-    ("renderer texture", {"DUD_SDL_PRESENT": "texture"}, (), None),
-    ("shared memory forced", {"DUD_SDL_PRESENT": "shm"}, (), "shm"),
-    # A server without MIT-SHM: the window surface (which then sends its
-    # pixels over the connection) takes over.
-    ("default without MIT-SHM", {"DUD_SDL_PRESENT": None}, ("-extension", "MIT-SHM"), "other"),
+     {"DUD_SDL_PRESENT": "gl", "MESA_GL_VERSION_OVERRIDE": "1.4"}, (), (), "shm"),
+    ("renderer texture", {"DUD_SDL_PRESENT": "texture"}, (), (), None),
+    ("shared memory forced", {"DUD_SDL_PRESENT": "shm"}, (), (), "shm"),
+    # Without MIT-SHM, or with memory the server cannot reach, the window
+    # surface takes over (and sends its pixels over the connection).
+    ("default without MIT-SHM", {"DUD_SDL_PRESENT": None}, ("-extension", "MIT-SHM"), (),
+     "other"),
+    ("shared memory forced, out of the server's reach", {"DUD_SDL_PRESENT": "shm"}, (), APART,
+     "other"),
 )
+
+
+def can_run_apart():
+    try:
+        return subprocess.run(APART + ("true",), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=10).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        return False
 
 
 class PresentTest(unittest.TestCase):
@@ -96,26 +111,33 @@ class PresentTest(unittest.TestCase):
         return wrong
 
     def test_every_way_shows_the_same_pixels(self):
-        for name, env, server_args, path in CASES:
-            with self.subTest(name), harness.XServer(WIDTH, HEIGHT,
-                                                     extra_args=server_args) as x:
-                p = subprocess.Popen([self.binary], env=x.env(**env), stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-                said = 3 if path else 2
-                try:
-                    for frame in range(1, FRAMES + 1):
-                        if frame > 1:
-                            p.stdin.write("next\n")
-                            p.stdin.flush()
-                        self.assertEqual(p.stdout.readline().split()[:said],
-                                         ["shown", str(frame), path][:said])
-                        wrong = self.shows(x, frame)
-                        self.assertEqual(wrong[:3], [], "%d pixels differ in frame %d"
-                                         % (len(wrong), frame))
-                finally:
-                    p.kill()
-                    _, err = p.communicate(timeout=10)
-                self.assertNotIn("ERROR", err)
+        apart = can_run_apart()
+        for name, env, server_args, prefix, path in CASES:
+            with self.subTest(name):
+                if prefix and not apart:
+                    self.skipTest("unshare cannot make user and IPC namespaces here")
+                self.check(env, server_args, prefix, path)
+
+    def check(self, env, server_args, prefix, path):
+        with harness.XServer(WIDTH, HEIGHT, extra_args=server_args) as x:
+            p = subprocess.Popen(list(prefix) + [self.binary], env=x.env(**env),
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True)
+            said = 3 if path else 2
+            try:
+                for frame in range(1, FRAMES + 1):
+                    if frame > 1:
+                        p.stdin.write("next\n")
+                        p.stdin.flush()
+                    self.assertEqual(p.stdout.readline().split()[:said],
+                                     ["shown", str(frame), path][:said])
+                    wrong = self.shows(x, frame)
+                    self.assertEqual(wrong[:3], [], "%d pixels differ in frame %d"
+                                     % (len(wrong), frame))
+            finally:
+                p.kill()
+                _, err = p.communicate(timeout=10)
+            self.assertNotIn("ERROR", err)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 // the colours the frames stand for, whichever way the backend presents.
 //
 //   dud-present-probe
+//   dud-present-probe runs
 //
 // The first frame is presented whole; after each line on stdin the next is
 // presented as changes to the one before:
@@ -18,6 +19,13 @@
 // (the OpenGL path presented), "shm" when the window's frames went through
 // the shared-memory images, and "other" else. The frames are the ones
 // tests/e2e/test_present.py computes.
+//
+// With "runs", each line "N tight" or "N paced" on stdin presents the next
+// N frames as changes, each new indices in one rectangle of a cycle: tight
+// one after the other with no event handled between them, paced with 30 ms
+// of events between frames; then "shown K P" (K the last frame's number).
+// The palette stays that of the first frame. The frames are the ones
+// tests/e2e/test_wayland_present.py computes.
 #include "platform/backend/backend.h"
 #include "platform/backend/sdl/sdl_present.h"
 #include "platform/backend/table/choose_backend.h"
@@ -26,6 +34,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -72,9 +81,41 @@ std::uint8_t Index(int frame, int x, int y) {
     return static_cast<std::uint8_t>((x * 7 + y * 13 + (x * y) % 5) % 200);
 }
 
+// The rectangles that frames 2, 3, ... of the runs change in turn: in
+// blocks of 64 columns but for the last, narrower block of a 331-wide
+// screen, overlapping now and then.
+const Rect kRunRects[] = {
+    {0, 0, 64, 10},    {64, 5, 128, 20},   {192, 30, 139, 50}, {0, 60, 64, 127},
+    {128, 100, 64, 1}, {64, 150, 256, 37}, {0, 0, 331, 3},
+};
+
+std::uint8_t RunIndex(int frame, int x, int y) {
+    return static_cast<std::uint8_t>((x * 3 + y * 11 + frame * 29) % 256);
+}
+
+// Frame `frame` (from 2) of the runs into pixels, and its changes against
+// the one before, clipped to the screen.
+void RunFrame(int frame, int w, int h, int pitch, std::vector<std::uint8_t>& pixels,
+              std::vector<std::uint64_t>& rows, Rect* rect, platform::FrameChanges* changes) {
+    const Rect& r = kRunRects[(frame - 2) % (sizeof kRunRects / sizeof kRunRects[0])];
+    const int x0 = std::min(r.x, w), x1 = std::min(r.x + r.width, w);
+    const int y0 = std::min(r.y, h), y1 = std::min(r.y + r.height, h);
+    rows.assign(static_cast<std::size_t>(h), 0);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            pixels[static_cast<std::size_t>(y) * pitch + x] = RunIndex(frame, x, y);
+            rows[static_cast<std::size_t>(y)] |= std::uint64_t{1} << ((x >> 6) & 63);
+        }
+    *rect = {x0, y0, x1 - x0, y1 - y0};
+    changes->rows = rows.data();
+    changes->rects = rect;
+    changes->rectCount = 1;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool runs = argc > 1 && std::string(argv[1]) == "runs";
     std::string error;
     if (!platform::InstallDefaultBackend(&error)) {
         std::fprintf(stderr, "dud-present-probe: %s\n", error.c_str());
@@ -107,6 +148,43 @@ int main() {
     backend.showWindow(window, true);
     backend.present(window, pixels.data(), w, h, pitch, colours);
     Shown(1, sdlWindow);
+
+    if (runs) {
+        // Handles the events until the clock reaches until; false on Quit.
+        auto handle = [&](std::uint32_t until) {
+            for (;;) {
+                platform::BackendEvent e;
+                while (backend.pollEvent(&e)) {
+                    if (e.type == platform::BackendEvent::Type::Quit) return false;
+                    if (e.type == platform::BackendEvent::Type::Exposed ||
+                        e.type == platform::BackendEvent::Type::WindowLost)
+                        backend.present(window, pixels.data(), w, h, pitch, colours);
+                }
+                if (static_cast<std::int32_t>(until - backend.ticks()) <= 0) return true;
+                backend.waitEvent(until, false);
+            }
+        };
+        int frame = 1;
+        std::vector<std::uint64_t> rows;
+        Rect rect{};
+        platform::FrameChanges changes;
+        for (;;) {
+            if (!handle(backend.ticks() + 20)) return 0;
+            pollfd in{STDIN_FILENO, POLLIN, 0};
+            if (poll(&in, 1, 0) <= 0) continue;
+            char line[64];
+            if (!std::fgets(line, sizeof line, stdin)) return 0;
+            int n = 0;
+            char how[16] = "";
+            if (std::sscanf(line, "%d %15s", &n, how) != 2) return 1;
+            for (int k = 0; k < n; ++k) {
+                if (k > 0 && std::string(how) == "paced" && !handle(backend.ticks() + 30)) return 0;
+                RunFrame(++frame, w, h, pitch, pixels, rows, &rect, &changes);
+                backend.presentChanges(window, pixels.data(), w, h, pitch, colours, changes);
+            }
+            Shown(frame, sdlWindow);
+        }
+    }
 
     // Per frame: the rectangles whose blocks are marked, and those handed on.
     struct Step {

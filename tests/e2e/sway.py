@@ -11,7 +11,7 @@ Python 3 standard library only. Needs sway, swaymsg, grim and wtype on PATH
         s.key("a")                                    # one key through a virtual keyboard
         assert saver.wait(5.0) == 0
 
-Sway(outputs=2, width=640, height=480, command_prefix=())
+Sway(outputs=2, width=640, height=480, command_prefix=(), rerender=False)
     Starts `sway -c CONFIG` with WLR_BACKENDS=headless, WLR_HEADLESS_OUTPUTS,
     WLR_RENDERER=pixman, WLR_LIBINPUT_NO_DEVICES=1 and no X server. When this
     process is root, sway and everything run through the harness run as the
@@ -20,12 +20,17 @@ Sway(outputs=2, width=640, height=480, command_prefix=())
     0700 owned by that user. Every output is width x height at scale 1, laid
     out left to right, painted BACKGROUND. command_prefix goes before every
     command run (sway included), e.g. a chroot into another system root.
+    rerender: sway draws each output frame whole from the surfaces' current
+    buffers instead of only what they damaged, so that a screenshot shows
+    all of every buffer shown, not just the parts damaged over time.
     Attributes: socket (the WAYLAND_DISPLAY name), runtime_dir, windir (a
     DUD_WINDIR the user can write), tmp.
     env(**extra) -> dict: a small environment for a client: PATH, HOME,
         XDG_RUNTIME_DIR, WAYLAND_DISPLAY, DUD_WINDIR, the sanitizer options;
         no DISPLAY. A value of None removes that variable.
     run(binary, *args, env=None) -> harness.DudProcess, as the user.
+    popen(binary, *args, env=None) -> subprocess.Popen, as the user, with
+        text pipes for stdin, stdout and stderr.
     swaymsg(*args, json_reply=False) -> reply text, or parsed JSON.
     outputs() -> [(name, x, y, width, height)] of the active outputs.
     create_output() -> the new output's name.
@@ -92,8 +97,9 @@ def parse_ppm(data):
 
 
 class Sway:
-    def __init__(self, outputs=2, width=640, height=480, command_prefix=()):
+    def __init__(self, outputs=2, width=640, height=480, command_prefix=(), rerender=False):
         self.count = outputs
+        self.rerender = rerender
         self.width = width
         self.height = height
         self.prefix = list(command_prefix)
@@ -156,7 +162,8 @@ class Sway:
             "WLR_LIBINPUT_NO_DEVICES": "1",
         }
         self._log = open(os.path.join(self.tmp, "sway.log"), "w+b")
-        self.proc = subprocess.Popen(self._user_cmd(["sway", "-c", config]), env=env,
+        self.proc = subprocess.Popen(self._user_cmd(
+            ["sway", "-c", config] + (["-D", "damage=rerender"] if self.rerender else [])), env=env,
                                      stdin=subprocess.DEVNULL, stdout=self._log,
                                      stderr=subprocess.STDOUT)
         harness._LIVE.append(self.proc)
@@ -238,6 +245,13 @@ class Sway:
         p = harness.DudProcess(self._user_cmd([binary, *args]), self.env(**(env or {})),
                                self.tmp, pass_fds=pass_fds)
         self._procs.append(p)
+        return p
+
+    def popen(self, binary, *args, env=None):
+        p = subprocess.Popen(self._user_cmd([binary, *args]), env=self.env(**(env or {})),
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+        harness._LIVE.append(p)
         return p
 
     def _tool(self, args, timeout=10, binary_output=False):

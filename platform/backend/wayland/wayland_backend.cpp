@@ -5,9 +5,11 @@
 // - one surface per output shows the latest frame of the full-screen
 //   window on that output, or of the primary output's window where the
 //   output has none of its own (from the top-left corner, black beyond),
-//   drawn into whichever of the surface's two buffers the compositor has
+//   drawn into a buffer of the surface's small pool that the compositor has
 //   released, at most once per frame callback, at the output's integer
-//   scale;
+//   scale; a buffer that holds an earlier frame of the same window has only
+//   what changed since converted again, and only what changed since the
+//   surface's last frame is damaged;
 // - outputs added while running get a surface, removed ones lose theirs;
 // - the keyboard through xkbcommon (key events, typed text), the pointer
 //   for the movement test with no cursor over the saver;
@@ -16,6 +18,7 @@
 #include "platform/backend/wayland/wayland_backend.h"
 
 #include "platform/backend/expand_indexed.h"
+#include "platform/backend/frame_history.h"
 #include "platform/backend/host_signals.h"
 #include "platform/backend/wayland/wayland_keys.h"
 #include "platform/backend/wayland/wayland_shm.h"
@@ -58,6 +61,19 @@ class Wayland;
 
 struct Output;
 
+// A buffer of a surface's pool and what it holds: which frame of which
+// window, at which scale (window 0: nothing known, as in a new buffer).
+struct PoolBuffer {
+    ShmBuffer shm;
+    int window = 0;
+    std::uint64_t frame = 0;
+    int scale = 0;
+};
+
+// Two buffers take turns while the compositor releases each before the
+// next frame; the third is made only when it holds both.
+constexpr int kPoolBuffers = 3;
+
 // One output's surface and its role.
 struct Cover {
     Wayland* owner = nullptr;
@@ -69,7 +85,11 @@ struct Cover {
     int width = 0, height = 0; // surface-local, from the last configure
     bool configured = false;
     bool dirty = true;
-    ShmBuffer buffers[2];
+    PoolBuffer buffers[kPoolBuffers];
+    // What the last commit showed, which the next one's damage is against.
+    int shownWindow = 0;
+    std::uint64_t shownFrame = 0;
+    int shownScale = 0, shownWidth = 0, shownHeight = 0;
 };
 
 struct Output {
@@ -100,6 +120,7 @@ struct FrameWindow {
     std::vector<std::uint8_t> frame; // the latest present, packed rows
     int width = 0, height = 0;
     Pixel32 table[256];
+    FrameHistory history; // how the latest frames differ
 };
 
 class Wayland final : public WaylandBackend, private DesktopServices {
@@ -123,6 +144,8 @@ class Wayland final : public WaylandBackend, private DesktopServices {
     void grabInput(int, bool) override {}
     void present(int window, const std::uint8_t* pixels, int width, int height, int pitch,
                  const std::uint32_t* colours) override;
+    void presentChanges(int window, const std::uint8_t* pixels, int width, int height, int pitch,
+                        const std::uint32_t* colours, const FrameChanges& changes) override;
     void getCursorPos(int* x, int* y) override {
         *x = pointerX_;
         *y = pointerY_;
@@ -171,11 +194,12 @@ class Wayland final : public WaylandBackend, private DesktopServices {
     void addOutput(std::uint32_t global, std::uint32_t version);
     const Output* primary() const;
     FrameWindow* findWindow(int id);
-    const FrameWindow* shownOn(const Output& o) const;
+    FrameWindow* shownOn(const Output& o) const;
     bool anyCoverShown() const;
     void makeCover(Output& o);
     void dropCover(Output& o);
     void draw(Cover& c);
+    void showLatest(const FrameWindow& win);
     void push(BackendEvent e) { events_.push_back(std::move(e)); }
     void checkConnection();
     void unlock();
@@ -517,9 +541,9 @@ FrameWindow* Wayland::findWindow(int id) {
     return nullptr;
 }
 
-const FrameWindow* Wayland::shownOn(const Output& o) const {
+FrameWindow* Wayland::shownOn(const Output& o) const {
     // Its own window, else the one on the primary output, else any.
-    const FrameWindow* mirror = nullptr;
+    FrameWindow* mirror = nullptr;
     const Output* p = primary();
     for (const auto& w : windows_) {
         if (!w->shown || !w->fullscreen) continue;
@@ -726,8 +750,8 @@ void Wayland::dropCover(Output& o) {
     if (c.frame) wl_callback_destroy(c.frame);
     if (c.layer) zwlr_layer_surface_v1_destroy(c.layer);
     if (c.lock) ext_session_lock_surface_v1_destroy(c.lock);
-    c.buffers[0].release();
-    c.buffers[1].release();
+    for (PoolBuffer& b : c.buffers)
+        b.shm.release();
     wl_surface_destroy(c.surface);
     o.cover.reset();
 }
@@ -763,43 +787,121 @@ void Wayland::frameDone(Cover& c) {
     if (c.dirty) draw(c);
 }
 
+// The free buffer that needs the least converting: one holding a recent
+// frame of this window at this size and scale, else one of this size, else
+// one to be made anew (of another size first, so that the pool stays small).
+PoolBuffer* FreeBuffer(Cover& c, int window, int scale, int w, int h) {
+    PoolBuffer* best = nullptr;
+    int bestRank = -1;
+    for (PoolBuffer& b : c.buffers) {
+        if (b.shm.busy()) continue;
+        const int rank = !b.shm.buffer()                                     ? 0
+                         : b.shm.width() != w || b.shm.height() != h         ? 1
+                         : !window || b.window != window || b.scale != scale ? 2
+                                                                             : 3;
+        if (rank > bestRank || (rank == 3 && b.frame > best->frame)) {
+            best = &b;
+            bestRank = rank;
+        }
+    }
+    return best;
+}
+
+// Damages the changes' rectangles within a w x h buffer, or all of it
+// without changes or rectangles: on the buffer where the surface takes
+// that (version 4), else in surface coordinates, rounded outward.
+void Damage(wl_surface* surface, const FrameChanges* changes, int w, int h, int scale) {
+    const bool onBuffer = wl_surface_get_version(surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
+    auto add = [&](int x0, int y0, int x1, int y1) {
+        if (onBuffer) {
+            wl_surface_damage_buffer(surface, x0, y0, x1 - x0, y1 - y0);
+            return;
+        }
+        const int sx = x0 / scale, sy = y0 / scale;
+        wl_surface_damage(surface, sx, sy, (x1 + scale - 1) / scale - sx,
+                          (y1 + scale - 1) / scale - sy);
+    };
+    if (!changes || changes->rectCount == 0) {
+        add(0, 0, w, h);
+        return;
+    }
+    for (int k = 0; k < changes->rectCount; ++k) {
+        const FrameChanges::Rect& r = changes->rects[k];
+        const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+        const int x1 = std::min(w, r.x + r.width), y1 = std::min(h, r.y + r.height);
+        if (x1 > x0 && y1 > y0) add(x0, y0, x1, y1);
+    }
+}
+
 void Wayland::draw(Cover& c) {
     if (!c.configured || c.frame || c.width < 1 || c.height < 1) {
         c.dirty = true;
         return;
     }
-    ShmBuffer* b = !c.buffers[0].busy()   ? &c.buffers[0]
-                   : !c.buffers[1].busy() ? &c.buffers[1]
-                                          : nullptr;
     const int scale = c.output->scale;
     const int w = c.width * scale, h = c.height * scale;
-    if (!b || !b->reserve(shm_, w, h)) {
+    FrameWindow* win = shownOn(*c.output);
+    const int id = win ? win->id : 0;
+    PoolBuffer* b = FreeBuffer(c, id, scale, w, h);
+    bool made = false;
+    if (!b || !b->shm.reserve(shm_, w, h, &made)) {
         c.dirty = true;
         return;
     }
-    const FrameWindow* win = shownOn(*c.output);
+    if (made) b->window = 0;
     const int frameWidth = win ? win->width : 0;
     const int shownW = std::min(w, frameWidth), shownH = std::min(h, win ? win->height : 0);
-    auto* out = reinterpret_cast<std::uint8_t*>(b->pixels());
-    for (int y = 0; y < h; ++y) {
-        std::uint32_t* row =
-            reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * b->pitch());
-        int from = 0;
-        if (y < shownH && shownW > 0) {
-            ExpandIndexed(win->frame.data() + static_cast<std::ptrdiff_t>(y) * frameWidth,
-                          frameWidth, shownW, 1, win->table, row, b->pitch());
-            from = shownW;
+    auto* out = reinterpret_cast<std::uint8_t*>(b->shm.pixels());
+    const int pitch = b->shm.pitch();
+    // Beyond the frame the buffer stays black while the frame keeps its size.
+    const FrameChanges* changed = win && b->window == id && b->scale == scale
+                                      ? win->history.since(b->frame, win->height)
+                                      : nullptr;
+    if (changed) {
+        if (shownW > 0 && shownH > 0)
+            ExpandChanged(win->frame.data(), frameWidth, shownW, shownH, *changed, win->table, out,
+                          pitch);
+    } else {
+        for (int y = 0; y < h; ++y) {
+            std::uint32_t* row =
+                reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * pitch);
+            int from = 0;
+            if (y < shownH && shownW > 0) {
+                ExpandIndexed(win->frame.data() + static_cast<std::ptrdiff_t>(y) * frameWidth,
+                              frameWidth, shownW, 1, win->table, row, pitch);
+                from = shownW;
+            }
+            std::fill(row + from, row + w, 0u);
         }
-        std::fill(row + from, row + w, 0u);
     }
+    const std::uint64_t latest = win ? win->history.latest() : 0;
+    b->window = id;
+    b->frame = latest;
+    b->scale = scale;
     wl_surface_set_buffer_scale(c.surface, scale);
-    wl_surface_attach(c.surface, b->buffer(), 0, 0);
-    wl_surface_damage_buffer(c.surface, 0, 0, w, h);
+    wl_surface_attach(c.surface, b->shm.buffer(), 0, 0);
+    const bool same = id && c.shownWindow == id && c.shownScale == scale && c.shownWidth == w &&
+                      c.shownHeight == h;
+    Damage(c.surface, same ? win->history.since(c.shownFrame, win->height) : nullptr, w, h, scale);
+    c.shownWindow = id;
+    c.shownFrame = latest;
+    c.shownScale = scale;
+    c.shownWidth = w;
+    c.shownHeight = h;
     c.frame = wl_surface_frame(c.surface);
     wl_callback_add_listener(c.frame, &kFrameListener, &c);
     wl_surface_commit(c.surface);
-    b->markBusy();
+    b->shm.markBusy();
     c.dirty = false;
+}
+
+void Wayland::showLatest(const FrameWindow& win) {
+    for (auto& o : outputs_)
+        if (o->cover && shownOn(*o) == &win) {
+            o->cover->dirty = true;
+            draw(*o->cover);
+        }
+    wl_display_flush(display_);
 }
 
 void Wayland::present(int window, const std::uint8_t* pixels, int width, int height, int pitch,
@@ -814,12 +916,36 @@ void Wayland::present(int window, const std::uint8_t* pixels, int width, int hei
     win->width = width;
     win->height = height;
     FillPixelTable(win->table, colours);
-    for (auto& o : outputs_)
-        if (o->cover && shownOn(*o) == win) {
-            o->cover->dirty = true;
-            draw(*o->cover);
+    win->history.addWhole();
+    showLatest(*win);
+}
+
+void Wayland::presentChanges(int window, const std::uint8_t* pixels, int width, int height,
+                             int pitch, const std::uint32_t* colours, const FrameChanges& changes) {
+    FrameWindow* win = findWindow(window);
+    if (!win || !win->fullscreen) return;
+    if (win->history.latest() == 0 || width != win->width || height != win->height) {
+        present(window, pixels, width, height, pitch, colours);
+        return;
+    }
+    // Outside the marked blocks the indices are those of the frame kept.
+    const int shift = changes.columnShift;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* dst = win->frame.data() + static_cast<std::ptrdiff_t>(y) * width;
+        const std::uint8_t* src = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+        for (std::uint64_t left = changes.rows[y]; left;) {
+            const int first = __builtin_ctzll(left);
+            const std::uint64_t run = left | ((1ull << first) - 1);
+            const int last = run == ~0ull ? 64 : __builtin_ctzll(~run);
+            left = last == 64 ? 0 : left & (~0ull << last);
+            const int x0 = first << shift, x1 = std::min(width, last << shift);
+            if (x1 <= x0) break;
+            std::memcpy(dst + x0, src + x0, static_cast<std::size_t>(x1 - x0));
         }
-    wl_display_flush(display_);
+    }
+    FillPixelTable(win->table, colours);
+    win->history.addChanges(changes, height);
+    showLatest(*win);
 }
 
 // ---- input ----

@@ -11,9 +11,11 @@ void ShmBuffer::OnRelease(void* data, wl_buffer*) {
     static_cast<ShmBuffer*>(data)->busy_ = false;
 }
 
-bool ShmBuffer::reserve(wl_shm* shm, int width, int height) {
+bool ShmBuffer::reserve(wl_shm* shm, int width, int height, bool* made) {
+    if (made) *made = false;
     if (buffer_ && width == width_ && height == height_) return true;
     release();
+    if (made) *made = true;
     if (width < 1 || height < 1 || width > 32767 || height > 32767) return false;
     const std::size_t bytes =
         static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height);

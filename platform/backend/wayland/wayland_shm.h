@@ -1,7 +1,7 @@
 // Pixel buffers shared with the compositor: each one a memory file mapped
 // here and handed over as a wl_buffer of 32-bit XRGB pixels. A buffer is
 // busy from its commit until the compositor releases it; a surface draws
-// into the one of its pair that is free, so a frame is never changed while
+// into one of its pool that is free, so a frame is never changed while
 // shown (no tearing).
 #pragma once
 
@@ -17,9 +17,10 @@ class ShmBuffer {
     ShmBuffer& operator=(const ShmBuffer&) = delete;
     ~ShmBuffer() { release(); }
 
-    // Makes a buffer of this size (again when the size differs); false when
-    // the memory cannot be had.
-    bool reserve(wl_shm* shm, int width, int height);
+    // Makes a buffer of this size (again when the size differs, setting
+    // *made: its pixels are then undefined); false when the memory cannot
+    // be had.
+    bool reserve(wl_shm* shm, int width, int height, bool* made = nullptr);
     void release();
 
     wl_buffer* buffer() const { return buffer_; }

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/cover_mask.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/painted_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,21 +214,44 @@ struct PenShape {
     }
 };
 
+// The spans of a fill marked in the cover mask, with its blocks and second
+// spans (kWide) or without.
+template <bool kWide> struct MaskSpans {
+    static constexpr bool kBlocks = kWide;
+    CoverMask& mask;
+    bool covers(int row, int left, int right) const {
+        return mask.template covers<kWide>(row, left, right);
+    }
+    __attribute__((always_inline)) void mark(int row, int left, int right) {
+        mask.template mark<kWide>(row, left, right);
+    }
+};
+
+// The spans of a fill written at once, for pens whose parts overlap little.
+struct DirectSpans {
+    static constexpr bool kBlocks = false;
+    PaintedRows& rows;
+    bool covers(int row, int left, int right) const { return rows.covers(row, left, right); }
+    __attribute__((always_inline)) void mark(int row, int left, int right) {
+        rows.mark(row, left, right);
+    }
+};
+
 // A pen's pixels split into parts whose union is the same set: a disc at
 // every end point (once for the shared point of joined lines) and the band
 // between the discs of every line.
-template <bool kWide> struct WidePainter {
+template <class Spans> struct WidePainter {
+    static constexpr bool kWide = Spans::kBlocks;
     const PenShape& pen;
     const PixelClip& clip;
-    CoverMask& mask;
+    Spans spans;
+    CoverMask* mask; // the blocks, when kWide
 
     __attribute__((always_inline)) void markClipped(std::int64_t y, std::int64_t l,
                                                     std::int64_t r) {
         l = std::max<std::int64_t>(l, clip.left);
         r = std::min<std::int64_t>(r, clip.right - 1);
-        if (l <= r)
-            mask.template mark<kWide>(static_cast<int>(y), static_cast<int>(l),
-                                      static_cast<int>(r));
+        if (l <= r) spans.mark(static_cast<int>(y), static_cast<int>(l), static_cast<int>(r));
     }
 
     // Calls row(y) for the rows top..bottom that the mask does not yet hold
@@ -240,19 +264,19 @@ template <bool kWide> struct WidePainter {
         const int l = static_cast<int>(reachL), r = static_cast<int>(reachR);
         if constexpr (!kWide) {
             for (int y = static_cast<int>(top); y <= bottom; ++y)
-                if (!mask.template covers<kWide>(y, l, r)) row(y);
+                if (!spans.covers(y, l, r)) row(y);
             return;
         }
-        if (mask.blocksCover(static_cast<int>(top), static_cast<int>(bottom), l, r)) return;
+        if (mask->blocksCover(static_cast<int>(top), static_cast<int>(bottom), l, r)) return;
         for (int y = static_cast<int>(top); y <= bottom;) {
             int next = 0;
-            if (mask.blockCovers(y, l, r, &next)) {
+            if (mask->blockCovers(y, l, r, &next)) {
                 y = next;
                 continue;
             }
             const int end = static_cast<int>(std::min<std::int64_t>(bottom, next - 1));
             for (; y <= end; ++y)
-                if (!mask.template covers<kWide>(y, l, r)) row(y);
+                if (!spans.covers(y, l, r)) row(y);
         }
     }
 
@@ -339,10 +363,11 @@ template <bool kWide> struct WidePainter {
 
 namespace {
 
-template <bool kWide>
-void MarkUnion(CoverMask& mask, const PixelClip& clip, const WideSegment* segments, int count,
-               const PenShape& pen) {
-    WidePainter<kWide> paint{pen, clip, mask};
+template <class Spans>
+void MarkUnion(Spans spans, CoverMask* mask, const PixelClip& clip, const WideSegment* segments,
+               int count, const PenShape& pen) {
+    constexpr bool kWide = Spans::kBlocks;
+    WidePainter<Spans> paint{pen, clip, spans, mask};
     // Runs of lines whose box (grown by the pen) the mask already holds are
     // skipped whole: first a long run (a turned copy of a curve or so), then
     // the joined lines of one curve within it.
@@ -361,8 +386,8 @@ void MarkUnion(CoverMask& mask, const PixelClip& clip, const WideSegment* segmen
         const std::int64_t t = std::max<std::int64_t>(minY - pen.half, clip.top);
         const std::int64_t b = std::min<std::int64_t>(maxY + pen.half, clip.bottom - 1);
         if (l > r || t > b) return true;
-        return mask.blocksCover(static_cast<int>(t), static_cast<int>(b), static_cast<int>(l),
-                                static_cast<int>(r));
+        return mask->blocksCover(static_cast<int>(t), static_cast<int>(b), static_cast<int>(l),
+                                 static_cast<int>(r));
     };
     constexpr int kLongRun = 256, kShortRun = 32;
     bool haveLast = false;
@@ -404,19 +429,46 @@ void MarkUnion(CoverMask& mask, const PixelClip& clip, const WideSegment* segmen
     }
 }
 
+// Which way a fill goes when it is free to choose. The parts of a narrow
+// pen overlap mostly where they follow on in a row, and writing them at once
+// leaves those overlaps out; the others grow with how much of the clip the
+// lines cover. Once they could cover more than half of it (a dense scene of
+// many curves), pixels would be written several times over, and marking
+// them in the mask to write each once costs less.
+WideFill ChosenWay(const PixelClip& clip, const WideSegment* segments, int count, int width) {
+    if (width >= 64) return WideFill::Masked;
+    const double area = static_cast<double>(clip.right - clip.left) * (clip.bottom - clip.top);
+    double ink = 0;
+    for (int i = 0; i < count; ++i) {
+        const WideSegment& g = segments[i];
+        const double along = std::max(std::fabs(static_cast<double>(g.x1) - g.x0),
+                                      std::fabs(static_cast<double>(g.y1) - g.y0));
+        ink += (along + width) * width;
+    }
+    return ink > 0.5 * area ? WideFill::Masked : WideFill::Direct;
+}
+
 } // namespace
 
 void FillWideLines(Surface& s, const PixelClip& clip, const WideSegment* segments, int count,
-                   std::uint8_t colour, int width) {
+                   std::uint8_t colour, int width, WideFill way) {
     if (count <= 0 || clip.left >= clip.right || clip.top >= clip.bottom) return;
     ++stats.fills;
     const PenShape pen(width);
+    if (way == WideFill::Chosen) way = ChosenWay(clip, segments, count, width);
+    if (way == WideFill::Direct) {
+        static PaintedRows rows;
+        rows.begin(s, colour, clip.top, clip.bottom);
+        MarkUnion(DirectSpans{rows}, nullptr, clip, segments, count, pen);
+        stats.pixelsWritten += rows.written();
+        return;
+    }
     static CoverMask mask;
     mask.begin(s.width, clip.top, clip.bottom);
     if (width >= 64)
-        MarkUnion<true>(mask, clip, segments, count, pen);
+        MarkUnion(MaskSpans<true>{mask}, &mask, clip, segments, count, pen);
     else
-        MarkUnion<false>(mask, clip, segments, count, pen);
+        MarkUnion(MaskSpans<false>{mask}, &mask, clip, segments, count, pen);
     stats.pixelsWritten += mask.fill(s, colour);
 }
 

@@ -16,9 +16,9 @@
 //   by the clip, never by the length of the line.
 //
 // Wide lines are batched: the lines of one pen on one surface are kept and
-// their union is filled row by row, each covered pixel written once, when
-// the pen changes, another drawing call reaches the surface, or the surface
-// is shown or read (every accessor of its pixels writes the batch first).
+// their union is filled row by row when the pen changes, another drawing
+// call reaches the surface, or the surface is shown or read (every accessor
+// of its pixels writes the batch first).
 #pragma once
 
 #include "platform/gdi/objects.h"
@@ -38,8 +38,13 @@ void QueueWideLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, in
 struct WideSegment {
     int x0, y0, x1, y1;
 };
+// How a fill reaches its pixels: marked in a mask and each written once, or
+// written span by span as the lines give them, a pixel again where lines
+// cross. The pixels are the same either way; a fill chooses the cheaper for
+// its pen and lines unless told (tests and benchmarks compare the two).
+enum class WideFill { Chosen, Masked, Direct };
 void FillWideLines(Surface& s, const PixelClip& clip, const WideSegment* segments, int count,
-                   std::uint8_t colour, int width);
+                   std::uint8_t colour, int width, WideFill way = WideFill::Chosen);
 
 // Counters that tools and benchmarks read: pixels written by wide-line
 // fills, and the number of fills.

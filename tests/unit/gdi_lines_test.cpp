@@ -211,7 +211,8 @@ TEST(GdiLines, BatchFillsTheUnionOnceAndInAnyOrder) {
 
     Surface a(200, 200), b(200, 200);
     WideLineStats() = LineStats{};
-    FillWideLines(a, Whole(a), segs.data(), static_cast<int>(segs.size()), kInk, w);
+    FillWideLines(a, Whole(a), segs.data(), static_cast<int>(segs.size()), kInk, w,
+                  WideFill::Masked);
     std::uint64_t written = WideLineStats().pixelsWritten;
     auto covered = Inked(a);
     EXPECT_EQ(written, covered.size()) << "every covered pixel is written exactly once";
@@ -253,6 +254,70 @@ TEST(GdiLines, DenseBatchesSkipOnlyWhatIsAlreadyCovered) {
         for (const WideSegment& g : segs)
             FillWideLines(b, clip, &g, 1, kInk, c.width);
         EXPECT_EQ(Inked(a), Inked(b)) << "width " << c.width;
+    }
+}
+
+TEST(GdiLines, WritingSpansAtOnceMatchesTheMaskInPixelsAndDamage) {
+    // The two ways to a fill's pixels, on random batches: joined curves and
+    // loose lines of every direction (flat, upright, diagonal, points), most
+    // crossing the clip's edges, over a background of noise that shows any
+    // pixel written outside the union. Clips: the whole surface, one inset
+    // off the damage blocks, thin strips along each edge, a single pixel.
+    const int kW = 230, kH = 170;
+    const PixelClip clips[] = {
+        {0, 0, kW, kH}, {7, 21, kW - 17, kH - 30}, {0, 0, kW, 3},     {0, kH - 2, kW, kH},
+        {0, 0, 1, kH},  {kW - 5, 0, kW, kH},       {100, 80, 101, 81}};
+    const int widths[] = {2, 3, 4, 5, 6, 7, 11, 12, 13, 20, 25, 31, 40, 63};
+    std::mt19937 rng(21);
+    std::uniform_int_distribution<int> coordX(-60, kW + 60), coordY(-60, kH + 60), step(-30, 30),
+        kind(0, 5), noise(0, 255);
+    int batches = 0;
+    for (int width : widths) {
+        for (const PixelClip& clip : clips) {
+            for (int round = 0; round < 3; ++round) {
+                std::vector<WideSegment> segs;
+                const int curves = 1 + round * 6;
+                for (int curve = 0; curve < curves; ++curve) {
+                    int x = coordX(rng), y = coordY(rng);
+                    for (int i = 0; i < 25; ++i) {
+                        int nx = x + step(rng), ny = y + step(rng);
+                        switch (kind(rng)) {
+                        case 0: ny = y; break;            // flat
+                        case 1: nx = x; break;            // upright
+                        case 2: ny = y + (nx - x); break; // diagonal
+                        case 3: ny = y - (nx - x); break;
+                        default: break;
+                        }
+                        segs.push_back({x, y, nx, ny});
+                        if (kind(rng) == 0) {
+                            x = coordX(rng); // a loose line next
+                            y = coordY(rng);
+                        } else {
+                            x = nx;
+                            y = ny;
+                        }
+                    }
+                }
+                segs.push_back({coordX(rng), coordY(rng), 0, 0});
+                segs.back().x1 = segs.back().x0; // a point: a disc alone
+                segs.back().y1 = segs.back().y0;
+                Surface a(kW, kH), b(kW, kH);
+                for (auto& p : a.writablePixels())
+                    p = static_cast<std::uint8_t>(noise(rng));
+                for (std::size_t i = 0; i < a.pixels().size(); ++i)
+                    b.writablePixels()[i] = a.pixels()[i];
+                a.clearDamage();
+                b.clearDamage();
+                const std::uint8_t ink = static_cast<std::uint8_t>(noise(rng));
+                const int n = static_cast<int>(segs.size());
+                FillWideLines(a, clip, segs.data(), n, ink, width, WideFill::Masked);
+                FillWideLines(b, clip, segs.data(), n, ink, width, WideFill::Direct);
+                ASSERT_EQ(a.pixels(), b.pixels()) << "width " << width << ", clip " << clip.left
+                                                  << "," << clip.top << " batch " << batches;
+                ASSERT_EQ(a.damage(), b.damage()) << "width " << width << " batch " << batches;
+                ++batches;
+            }
+        }
     }
 }
 

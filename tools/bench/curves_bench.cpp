@@ -1,7 +1,9 @@
 // The saver's drawing on the headless backend, side by side with the same
-// lines stroked by Cairo and with the write-once limit of the frame (a
-// memset of exactly the spans it covers), the overdraw of the union fill,
-// and presenting against a plain copy of one 32-bit frame.
+// lines stroked by Cairo, with a naive rasteriser of the same pixels (a
+// distance test of every pixel of each line's box) and with the write-once
+// limit of the frame (a memset of exactly the spans it covers), the overdraw
+// of the union fill, and presenting against a plain copy of one 32-bit
+// frame.
 #include "curves/bezier_renderer.h"
 #include "curves/curve_scene.h"
 #include "curves/saver_canvas.h"
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -243,6 +246,42 @@ struct CairoCanvas {
     }
 };
 
+// The naive way to the same pixels: every pixel of each line's box, grown
+// by the pen, whose centre lies within width / 2 of the line is set. The
+// products fit 64 bits for lines within +-16383, as a frame's are.
+void NaiveFrame(std::vector<std::uint8_t>& px, int w, int h,
+                const std::vector<std::vector<POINT>>& lines, int penWidth) {
+    std::fill(px.begin(), px.end(), 0);
+    const std::int64_t w2 = static_cast<std::int64_t>(penWidth) * penWidth, half = penWidth / 2;
+    for (const auto& line : lines)
+        for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+            const std::int64_t x0 = line[i].x, y0 = line[i].y, x1 = line[i + 1].x,
+                               y1 = line[i + 1].y;
+            const std::int64_t dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
+            const std::int64_t left = std::max<std::int64_t>(std::min(x0, x1) - half, 0);
+            const std::int64_t right = std::min<std::int64_t>(std::max(x0, x1) + half, w - 1);
+            const std::int64_t top = std::max<std::int64_t>(std::min(y0, y1) - half, 0);
+            const std::int64_t bottom = std::min<std::int64_t>(std::max(y0, y1) + half, h - 1);
+            for (std::int64_t y = top; y <= bottom; ++y) {
+                std::uint8_t* row = px.data() + y * w;
+                for (std::int64_t x = left; x <= right; ++x) {
+                    const std::int64_t ex = x - x0, ey = y - y0, dot = ex * dx + ey * dy;
+                    bool in;
+                    if (len2 == 0 || dot <= 0) {
+                        in = 4 * (ex * ex + ey * ey) <= w2;
+                    } else if (dot >= len2) {
+                        const std::int64_t fx = x - x1, fy = y - y1;
+                        in = 4 * (fx * fx + fy * fy) <= w2;
+                    } else {
+                        const std::int64_t cross = dx * ey - dy * ex;
+                        in = 4 * cross * cross <= w2 * len2;
+                    }
+                    if (in) row[x] = 1;
+                }
+            }
+        }
+}
+
 // The runs of covered pixels of each row of a frame, one (offset, length)
 // each.
 std::vector<std::pair<std::size_t, std::size_t>> CoveredSpans(const std::vector<std::uint8_t>& px,
@@ -322,6 +361,20 @@ void BM_HeavyFrameOurs(benchmark::State& state, int penWidth) {
             for (int x = 0; x < w; ++x)
                 differ += (ours[static_cast<std::size_t>(y) * w + x] != 0) != cairo.covered(x, y);
     }
+    // The naive rasteriser on the same lines, and how many pixels it and we
+    // differ in (none, when both follow the pen's rule).
+    Timing naive;
+    double differNaive = 0;
+    if (penWidth > 1) {
+        const auto lines = FramePolylines(saver.state->CurveScene, saver.state->CurveScene.points);
+        std::vector<std::uint8_t> px(ours.size());
+        naive = TimeRuns(3, [&] {
+            NaiveFrame(px, w, h, lines, penWidth);
+            benchmark::ClobberMemory();
+        });
+        for (std::size_t i = 0; i < px.size(); ++i)
+            differNaive += (ours[i] != 0) != (px[i] != 0);
+    }
     // The write-once limit: the same spans written by memset alone, into a
     // frame as large as ours.
     const auto spans = CoveredSpans(ours, w);
@@ -353,6 +406,12 @@ void BM_HeavyFrameOurs(benchmark::State& state, int penWidth) {
     state.counters["cairo_ms"] = cairo.mean * 1e3;
     state.counters["x_cairo"] = mean / cairo.mean;
     state.counters["best_x_cairo"] = best / cairo.best;
+    if (penWidth > 1) {
+        state.counters["naive_ms"] = naive.mean * 1e3;
+        state.counters["x_naive"] = mean / naive.mean;
+        state.counters["best_x_naive"] = best / naive.best;
+        state.counters["differ_from_naive"] = differNaive;
+    }
     state.counters["covered"] = covered;
     state.counters["overdraw"] = covered > 0 ? written / covered : 0;
     if (penWidth > 1) state.counters["overdraw_per_line_fill"] = perLine / covered;
@@ -527,7 +586,7 @@ BENCHMARK_CAPTURE(BM_HeavyFrameOurs, w200, 200)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(12);
 BENCHMARK_CAPTURE(BM_HeavyFrameOurs, w12, 12)
-    ->Args({1920, 1080})
+    ->Apply(Sizes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(12);
 BENCHMARK_CAPTURE(BM_HeavyFrameCairo, stroke_per_line, true)

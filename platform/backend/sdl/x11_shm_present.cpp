@@ -83,16 +83,26 @@ class XShmPresenter final : public ShmPresenter {
         FillPixelTable(table, colours, extraBits_);
         void* out = im.image->data;
         const int outPitch = im.image->bytes_per_line;
+        bool whole = true;
         if (changes && im.holds && im.frame + 2 == frame_ && lastKnown_ &&
             lastShift_ == changes->columnShift) {
             both_.resize(static_cast<std::size_t>(height));
-            for (std::size_t y = 0; y < both_.size(); ++y)
+            std::uint64_t blocks = 0;
+            for (std::size_t y = 0; y < both_.size(); ++y) {
                 both_[y] = lastRows_[y] | changes->rows[y];
+                blocks += static_cast<std::uint64_t>(__builtin_popcountll(both_[y]));
+            }
+            // Past half the frame one sweep over the whole costs less, as
+            // for the changes themselves.
+            whole = 2 * (blocks << changes->columnShift) >
+                    static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+        }
+        if (whole) {
+            ExpandIndexed(pixels, pitch, width, height, table, out, outPitch);
+        } else {
             FrameChanges since = *changes;
             since.rows = both_.data();
             ExpandChanged(pixels, pitch, width, height, since, table, out, outPitch);
-        } else {
-            ExpandIndexed(pixels, pitch, width, height, table, out, outPitch);
         }
         im.busy = changes ? putChanges(im, *changes) : put(im, 0, 0, width, height, true);
         XFlush(display_);

@@ -18,6 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+from test_wayland_present import RUNS, frame as run_frame  # noqa: E402
 
 # Odd sizes: rows of the index texture are not multiples of four bytes.
 WIDTH, HEIGHT = 331, 187
@@ -90,9 +91,8 @@ class PresentTest(unittest.TestCase):
             raise unittest.SkipTest("DUD_PRESENT_PROBE does not name the built probe")
         cls.frames = {frame: expected(frame) for frame in range(1, FRAMES + 1)}
 
-    def mismatches(self, x, frame):
+    def mismatches(self, x, want):
         shot = x.screenshot()
-        want = self.frames[frame]
         wrong = []
         for y in range(HEIGHT):
             for px in range(WIDTH):
@@ -101,11 +101,11 @@ class PresentTest(unittest.TestCase):
                     wrong.append(((px, y), got, want[y][px]))
         return wrong
 
-    def shows(self, x, frame):
+    def shows(self, x, want):
         wrong = []
 
         def right():
-            wrong[:] = self.mismatches(x, frame)
+            wrong[:] = self.mismatches(x, want)
             return not wrong
         harness.wait_until(right, timeout=SHOWS_WITHIN, interval=0.2)
         return wrong
@@ -131,9 +131,38 @@ class PresentTest(unittest.TestCase):
                         p.stdin.flush()
                     self.assertEqual(p.stdout.readline().split()[:said],
                                      ["shown", str(frame), path][:said])
-                    wrong = self.shows(x, frame)
+                    wrong = self.shows(x, self.frames[frame])
                     self.assertEqual(wrong[:3], [], "%d pixels differ in frame %d"
                                      % (len(wrong), frame))
+            finally:
+                p.kill()
+                _, err = p.communicate(timeout=10)
+            self.assertNotIn("ERROR", err)
+
+    def test_runs_of_changes_through_the_shared_memory_images(self):
+        # Frames one right after the other (tight runs) wait for the image
+        # that the server may still be copying; rectangles overlap now and
+        # then, and the last block of a row is narrower.
+        with harness.XServer(WIDTH, HEIGHT) as x:
+            p = subprocess.Popen([self.binary, "runs"], env=x.env(DUD_SDL_PRESENT="shm"),
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True)
+            try:
+                self.assertEqual(p.stdout.readline().split(), ["shown", "1", "shm"])
+                for run in ("",) + RUNS:
+                    if run:
+                        p.stdin.write(run + "\n")
+                        p.stdin.flush()
+                        said = p.stdout.readline().split()
+                        self.assertEqual(said[:1] + said[2:], ["shown", "shm"], run)
+                        number = int(said[1])
+                    else:
+                        number = 1
+                    want = [[(v & 255, v >> 8 & 255, v >> 16 & 255) for v in row]
+                            for row in run_frame(number)]
+                    wrong = self.shows(x, want)
+                    self.assertEqual(wrong[:3], [], "%d pixels differ in frame %d (after %s)"
+                                     % (len(wrong), number, run or "the first"))
             finally:
                 p.kill()
                 _, err = p.communicate(timeout=10)

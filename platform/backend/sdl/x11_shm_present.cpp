@@ -13,6 +13,7 @@
 //   are put, the screen holding the frame before.
 #include "platform/backend/sdl/x11_shm_present.h"
 #include "platform/backend/expand_indexed.h"
+#include "platform/backend/frame_history.h"
 #include "platform/backend/sdl/x11_desktop.h"
 
 #include <SDL_syswm.h>
@@ -25,7 +26,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
 
 namespace platform {
 namespace {
@@ -79,40 +79,25 @@ class XShmPresenter final : public ShmPresenter {
         }
         Image& im = images_[next_];
         waitFree(im);
+        if (changes)
+            history_.addChanges(*changes, height);
+        else
+            history_.addWhole();
         Pixel32 table[256];
         FillPixelTable(table, colours, extraBits_);
         void* out = im.image->data;
         const int outPitch = im.image->bytes_per_line;
-        bool whole = true;
-        if (changes && im.holds && im.frame + 2 == frame_ && lastKnown_ &&
-            lastShift_ == changes->columnShift) {
-            both_.resize(static_cast<std::size_t>(height));
-            std::uint64_t blocks = 0;
-            for (std::size_t y = 0; y < both_.size(); ++y) {
-                both_[y] = lastRows_[y] | changes->rows[y];
-                blocks += static_cast<std::uint64_t>(__builtin_popcountll(both_[y]));
-            }
-            // Past half the frame one sweep over the whole costs less, as
-            // for the changes themselves.
-            whole = 2 * (blocks << changes->columnShift) >
-                    static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-        }
-        if (whole) {
+        const FrameChanges* since = im.holds ? history_.since(im.frame, height) : nullptr;
+        if (since && Blocks(*since, height) > static_cast<std::uint64_t>(width) * height / 2)
+            since = nullptr; // one sweep over the whole costs less, as for the changes
+        if (since)
+            ExpandChanged(pixels, pitch, width, height, *since, table, out, outPitch);
+        else
             ExpandIndexed(pixels, pitch, width, height, table, out, outPitch);
-        } else {
-            FrameChanges since = *changes;
-            since.rows = both_.data();
-            ExpandChanged(pixels, pitch, width, height, since, table, out, outPitch);
-        }
         im.busy = changes ? putChanges(im, *changes) : put(im, 0, 0, width, height, true);
         XFlush(display_);
-        lastKnown_ = changes != nullptr;
-        if (changes) {
-            lastRows_.assign(changes->rows, changes->rows + height);
-            lastShift_ = changes->columnShift;
-        }
         im.holds = true;
-        im.frame = frame_++;
+        im.frame = history_.latest();
         next_ ^= 1;
         return true;
     }
@@ -122,7 +107,7 @@ class XShmPresenter final : public ShmPresenter {
         XImage* image = nullptr;
         XShmSegmentInfo segment{};
         bool busy = false;  // put, and the server's completion not yet seen
-        bool holds = false; // holds frame number `frame`, whole
+        bool holds = false; // holds the history's frame `frame`, whole
         std::uint64_t frame = 0;
     };
 
@@ -155,7 +140,15 @@ class XShmPresenter final : public ShmPresenter {
     void forget() {
         for (Image& im : images_)
             im.holds = false;
-        lastKnown_ = false;
+    }
+
+    // The pixels of the blocks marked (those of a last, narrower block
+    // counted whole).
+    static std::uint64_t Blocks(const FrameChanges& c, int height) {
+        std::uint64_t n = 0;
+        for (int y = 0; y < height; ++y)
+            n += static_cast<std::uint64_t>(__builtin_popcountll(c.rows[y]));
+        return n << c.columnShift;
     }
 
     // Takes every event queued on the connection; a completion frees the
@@ -239,7 +232,6 @@ class XShmPresenter final : public ShmPresenter {
             releaseImage(im);
         XFlush(display_);
         width_ = height_ = 0;
-        lastKnown_ = false;
     }
 
     bool makeImages(int width, int height) {
@@ -265,13 +257,8 @@ class XShmPresenter final : public ShmPresenter {
     bool broken_ = false;
     Image images_[2];
     int width_ = 0, height_ = 0;
-    int next_ = 0;            // the image the next frame goes to
-    std::uint64_t frame_ = 0; // the number of the next frame
-    // The changes of the last frame, which the image holding the frame
-    // before it lacks (none known after a whole frame).
-    bool lastKnown_ = false;
-    int lastShift_ = 0;
-    std::vector<std::uint64_t> lastRows_, both_;
+    int next_ = 0; // the image the next frame goes to
+    FrameHistory history_;
 };
 
 // Channels of 8 bits in the low 24 of 32: the conversion's own layout, and

@@ -342,20 +342,67 @@ template <class Spans> struct WidePainter {
             clip.bottom - 1);
         const std::int64_t reachL = std::max<std::int64_t>(std::min(ax, bx) - half, clip.left);
         const std::int64_t reachR = std::min<std::int64_t>(std::max(ax, bx) + half, clip.right - 1);
-        eachOpenRow(
-            top, bottom, reachL, reachR, [&](std::int64_t y) __attribute__((always_inline)) {
-                const double fy = static_cast<double>(y - ay);
-                const double sA = fy * sPerRow, sB = sA - sSpan;
-                const double smin = std::max(-r, rising ? sB : sA);
-                const double smax = std::min(r, rising ? sA : sB);
-                if (smin > smax) return;
-                const double xc = static_cast<double>(ax) + fy * slope;
-                // Far-off end points can give values beyond any surface; the
-                // clip lies within +-32768, so values are kept within +-1e6.
-                const double xl = std::min(std::max(xc - smax * xPerS, -1.0e6), 1.0e6);
-                const double xr = std::min(std::max(xc - smin * xPerS, -1.0e6), 1.0e6);
-                markClipped(y, -OffsetFloor(kEdgeSlack - xl), OffsetFloor(xr + kEdgeSlack));
-            });
+        // The s of the band's edge at either end of a row: t = 0 and t = 1
+        // for a rising line, the other way round for a falling one.
+        auto edgeRow = [&](std::int64_t y) __attribute__((always_inline)) {
+            const double fy = static_cast<double>(y - ay);
+            const double sA = fy * sPerRow, sB = sA - sSpan;
+            const double smin = std::max(-r, rising ? sB : sA);
+            const double smax = std::min(r, rising ? sA : sB);
+            if (smin > smax) return;
+            const double xc = static_cast<double>(ax) + fy * slope;
+            // Far-off end points can give values beyond any surface; the
+            // clip lies within +-32768, so values are kept within +-1e6.
+            const double xl = std::min(std::max(xc - smax * xPerS, -1.0e6), 1.0e6);
+            const double xr = std::min(std::max(xc - smin * xPerS, -1.0e6), 1.0e6);
+            markClipped(y, -OffsetFloor(kEdgeSlack - xl), OffsetFloor(xr + kEdgeSlack));
+        };
+        // Rows between the two end caps reach the full radius on both sides
+        // (smax = r, smin = -r above): there the edges are the centre x
+        // -+ r xPerS, the same values the general rows give. sA and sB move
+        // one way down the rows (rounding keeps their order), so such rows
+        // are one run, found from an estimate put right by the exact tests.
+        const double rx = r * xPerS;
+        auto innerRow = [&](std::int64_t y) __attribute__((always_inline)) {
+            const double xc = static_cast<double>(ax) + static_cast<double>(y - ay) * slope;
+            const double xl = std::min(std::max(xc - rx, -1.0e6), 1.0e6);
+            const double xr = std::min(std::max(xc + rx, -1.0e6), 1.0e6);
+            markClipped(y, -OffsetFloor(kEdgeSlack - xl), OffsetFloor(xr + kEdgeSlack));
+        };
+        // From `from` on (rising: sA >= r; falling: sA <= -r), and up to
+        // `to` (rising: sB <= -r; falling: sB >= r).
+        auto fromHolds = [&](std::int64_t y) {
+            const double sA = static_cast<double>(y - ay) * sPerRow;
+            return rising ? sA >= r : sA <= -r;
+        };
+        auto toHolds = [&](std::int64_t y) {
+            const double sB = static_cast<double>(y - ay) * sPerRow - sSpan;
+            return rising ? sB <= -r : sB >= r;
+        };
+        auto rowNear = [&](double v) {
+            const double lo = static_cast<double>(top) - 1, hi = static_cast<double>(bottom) + 1;
+            return static_cast<std::int64_t>(std::min(std::max(v, lo), hi));
+        };
+        const double fay = static_cast<double>(ay);
+        std::int64_t from = rowNear(fay + (rising ? r : -r) / sPerRow);
+        std::int64_t to = rowNear(fay + (rising ? sSpan - r : sSpan + r) / sPerRow);
+        while (from > top && fromHolds(from - 1))
+            --from;
+        while (from <= bottom && !fromHolds(from))
+            ++from;
+        while (to < bottom && toHolds(to + 1))
+            ++to;
+        while (to >= top && !toHolds(to))
+            --to;
+        from = std::max(from, top);
+        to = std::min(to, bottom);
+        if (from > to) {
+            eachOpenRow(top, bottom, reachL, reachR, edgeRow);
+            return;
+        }
+        eachOpenRow(top, from - 1, reachL, reachR, edgeRow);
+        eachOpenRow(from, to, reachL, reachR, innerRow);
+        eachOpenRow(to + 1, bottom, reachL, reachR, edgeRow);
     }
 };
 

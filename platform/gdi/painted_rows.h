@@ -24,8 +24,9 @@ class PaintedRows {
   public:
     // Starts writing rows top to bottom - 1 of the surface.
     void begin(Surface& s, std::uint8_t colour, int top, int bottom) {
-        surface_ = &s;
         pixels_ = s.unmarkedPixels();
+        damage_ = s.damageRows();
+        shift_ = s.columnShift();
         width_ = s.width;
         colour_ = colour;
         top_ = top;
@@ -40,24 +41,29 @@ class PaintedRows {
     }
 
     // Writes columns left..right (inclusive, inside the surface) of a row.
+    // Everything is read and noted before the pixels are written: a store
+    // of bytes could be to anything, and would make the compiler read it all
+    // again.
     __attribute__((always_inline)) void mark(int row, int left, int right) {
-        Run& h = held_[static_cast<std::size_t>(row - top_)];
+        const auto i = static_cast<std::size_t>(row - top_);
+        const Run h = held_[i];
+        std::uint8_t* line = pixels_ + static_cast<std::ptrdiff_t>(row) * width_;
+        const std::uint8_t v = colour_;
+        damage_[row] |= Blocks(left, right, shift_);
         if (left <= h.right + 1 && right + 1 >= h.left) {
             // Touches the held run: only the parts beyond it are new.
-            if (left < h.left) {
-                write(row, left, h.left - 1);
-                h.left = left;
-            }
-            if (right > h.right) {
-                write(row, h.right + 1, right);
-                h.right = right;
-            }
+            const Run now{std::min(left, h.left), std::max(right, h.right)};
+            held_[i] = now;
+            written_ += static_cast<std::uint64_t>((now.right - now.left) - (h.right - h.left));
+            if (left < h.left) Fill(line + left, h.left - left, v);
+            if (right > h.right) Fill(line + h.right + 1, right - h.right, v);
             return;
         }
         // Apart from it (an empty run touches nothing): the row now holds
         // the newer span, where the next part of the line will most likely be.
-        write(row, left, right);
-        h = Run{left, right};
+        held_[i] = Run{left, right};
+        written_ += static_cast<std::uint64_t>(right - left + 1);
+        Fill(line + left, right - left + 1, v);
     }
 
     // Pixels written since begin.
@@ -69,17 +75,14 @@ class PaintedRows {
     };
     static constexpr Run kNone{INT_MAX / 2, INT_MIN / 2};
 
-    __attribute__((always_inline)) void write(int row, int left, int right) {
-        std::uint8_t* p = pixels_ + static_cast<std::ptrdiff_t>(row) * width_ + left;
-        const int n = right - left + 1;
-        Run1(p, n, colour_);
-        surface_->markSpan(row, left, right + 1);
-        written_ += static_cast<std::uint64_t>(n);
+    // The damage blocks of columns left..right.
+    static std::uint64_t Blocks(int left, int right, int shift) {
+        return (~0ull << (left >> shift)) & (~0ull >> (63 - (right >> shift)));
     }
 
     // n bytes of one value. The runs are mostly shorter than a call to
     // memset costs, so those are two overlapping stores.
-    __attribute__((always_inline)) static void Run1(std::uint8_t* p, int n, std::uint8_t v) {
+    __attribute__((always_inline)) static void Fill(std::uint8_t* p, int n, std::uint8_t v) {
         typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
         if (n >= 16) {
             if (n > 32) {
@@ -105,9 +108,9 @@ class PaintedRows {
         }
     }
 
-    Surface* surface_ = nullptr;
     std::uint8_t* pixels_ = nullptr;
-    int width_ = 0, top_ = 0;
+    std::uint64_t* damage_ = nullptr;
+    int width_ = 0, top_ = 0, shift_ = 0;
     std::uint8_t colour_ = 0;
     std::uint64_t written_ = 0;
     std::vector<Run> held_;

@@ -159,8 +159,8 @@ TEST(GdiLines, ThinLinesEndingOnOrJustPastAClipEdgeStayInside) {
 
 TEST(GdiLines, WideLinesCoverExactlyThePixelsWithinHalfTheWidth) {
     std::mt19937 rng(7);
-    std::uniform_int_distribution<int> coord(-20, 80), width(2, 21);
-    for (int n = 0; n < 300; ++n) {
+    std::uniform_int_distribution<int> coord(-20, 80), width(2, 40);
+    for (int n = 0; n < 600; ++n) {
         WideSegment g{coord(rng), coord(rng), coord(rng), coord(rng)};
         if (n % 10 == 0) g.x1 = g.x0; // vertical
         if (n % 10 == 1) g.y1 = g.y0; // horizontal

@@ -57,6 +57,63 @@ LineStats& WideLineStats() {
     return stats;
 }
 
+namespace {
+
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+    return -FloorDiv(-a, b);
+}
+
+// Marks one block in the damage of the rows from a to b (either order),
+// those inside the clip.
+void MarkRows(Surface& s, const PixelClip& clip, std::int64_t a, std::int64_t b,
+              std::int64_t block) {
+    if (a > b) std::swap(a, b);
+    a = std::max<std::int64_t>(a, clip.top);
+    b = std::min<std::int64_t>(b, clip.bottom - 1);
+    std::uint64_t* damage = s.damageRows();
+    const std::uint64_t bit = 1ull << block;
+    for (std::int64_t y = a; y <= b; ++y)
+        damage[y] |= bit;
+}
+
+// The damage of a steep line's steps iFirst..iLast, worked out from its end
+// points for a line that crosses an edge of the blocks or leaves the clip
+// across: a block's steps run from the first whose column reaches its left
+// edge to the last before its right edge (or the other way round for lines
+// that go left), and each step is a row.
+void MarkSteepLine(Surface& s, const PixelClip& clip, int step, std::int64_t m0, std::int64_t n0,
+                   std::int64_t minor, std::int64_t len, std::int64_t iFirst, std::int64_t iLast) {
+    const int shift = s.columnShift();
+    const std::int64_t den = 2 * len;
+    auto minorAt = [&](std::int64_t i) { return n0 + FloorDiv(2 * i * minor + len, den); };
+    const std::int64_t xa = minorAt(iFirst), xb = minorAt(iLast);
+    const std::int64_t xl = std::max<std::int64_t>(std::min(xa, xb), clip.left);
+    const std::int64_t xr = std::min<std::int64_t>(std::max(xa, xb), clip.right - 1);
+    if (xl > xr) return;
+    // The first step whose column lies on the far side of the edge before
+    // column x, in the direction the line goes.
+    auto firstPast = [&](std::int64_t x) {
+        const std::int64_t k = x - n0;
+        return minor > 0 ? CeilDiv(k * den - len, 2 * minor)
+                         : FloorDiv(len - k * den, -2 * minor) + 1;
+    };
+    for (std::int64_t b = xl >> shift; b <= xr >> shift; ++b) {
+        const std::int64_t cl = std::max(xl, b << shift);
+        const std::int64_t cr = std::min(xr, ((b + 1) << shift) - 1);
+        std::int64_t ia = iFirst, ib = iLast;
+        if (minor > 0) {
+            ia = std::max(ia, firstPast(cl));
+            ib = std::min(ib, firstPast(cr + 1) - 1);
+        } else if (minor < 0) {
+            ia = std::max(ia, firstPast(cr + 1));
+            ib = std::min(ib, firstPast(cl) - 1);
+        }
+        if (ia <= ib) MarkRows(s, clip, m0 + step * ia, m0 + step * ib, b);
+    }
+}
+
+} // namespace
+
 void DrawThinLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int y1,
                   std::uint8_t colour, bool dotted) {
     std::int64_t dx = static_cast<std::int64_t>(x1) - x0;
@@ -81,91 +138,90 @@ void DrawThinLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int
     }
     if (iFirst > iLast) return;
     // minor(i) = n0 + floor((2 i minor + len) / (2 len)), stepped exactly.
-    std::int64_t den = 2 * len;
-    std::int64_t num = 2 * iFirst * minor + len;
+    const std::int64_t den = 2 * len;
+    const std::int64_t num = 2 * iFirst * minor + len;
     // A line that starts inside the clip (nearly all) starts at q = 0 and
     // needs no division.
-    std::int64_t q = iFirst == 0 ? 0 : FloorDiv(num, den);
-    std::int64_t r = num - q * den;
-    // Walked as an offset into the pixels; the minor coordinate moves by at
+    const std::int64_t q = iFirst == 0 ? 0 : FloorDiv(num, den);
+    // Walked by a pointer into the pixels; the minor coordinate moves by at
     // most one per step, since |2 minor| <= 2 len.
-    std::uint8_t* px = s.unmarkedPixels();
     const std::int64_t stride = s.width;
     const std::int64_t majorStride = xMajor ? step : step * stride;
     const std::int64_t minorStride = xMajor ? stride : 1;
-    std::int64_t m = m0 + step * iFirst, n = n0 + q;
-    std::int64_t at = xMajor ? n * stride + m : m * stride + n;
+    const std::int64_t mFirst = m0 + step * iFirst;
+    const std::int64_t nFirst = n0 + q;
+    std::uint8_t* p =
+        s.unmarkedPixels() + (xMajor ? nFirst * stride + mFirst : mFirst * stride + nFirst);
     const std::int64_t twice = 2 * minor;
     const auto span = static_cast<std::uint64_t>(nhi - nlo);
-    // Each pixel written marks its damage block. Along x the blocks of a
-    // row are gathered in a register and stored once the row is left; along
-    // y the column's bit is worked out again only when the column moves.
-    std::uint64_t* damage = s.damageRows();
     const int shift = s.columnShift();
-    auto walk = [&](auto rising, auto dots, auto clipped, auto alongX) {
-        constexpr bool kDots = decltype(dots)::value, kClipped = decltype(clipped)::value;
-        constexpr bool kAlongX = decltype(alongX)::value;
-        auto inRange = [&] { return !kClipped || static_cast<std::uint64_t>(n - nlo) <= span; };
-        std::uint64_t rowBits = 0;   // along x: the blocks written in row n
-        std::uint64_t columnBit = 0; // along y: the block of column n
-        if constexpr (!kAlongX)
-            if (inRange()) columnBit = 1ull << (n >> shift);
-        auto leaveRow = [&] {
-            if constexpr (kAlongX) {
-                if (rowBits != 0) damage[n] |= rowBits;
-                rowBits = 0;
+    // The walk stands on a step's pixel: it writes it, then moves on to the
+    // next, so after a run of steps it knows the row of the last one. The
+    // move goes without a branch (the minor coordinate changes on a share of
+    // the steps that no predictor can follow).
+    auto walk = [&](auto rising, auto dots, auto clipped) {
+        constexpr bool kRising = decltype(rising)::value, kDots = decltype(dots)::value;
+        constexpr bool kClipped = decltype(clipped)::value;
+        std::int64_t r = num - q * den, n = nFirst, i = iFirst;
+        // Rising lines keep r - den < 0 and falling ones r >= 0; crossing
+        // over moves the minor coordinate on.
+        const std::int64_t wrap = kRising ? den : -den;
+        const std::int64_t diagonal = majorStride + (kRising ? minorStride : -minorStride);
+        auto put = [&] {
+            if ((!kDots || (i & 1) == 0) &&
+                (!kClipped || static_cast<std::uint64_t>(n - nlo) <= span))
+                *p = colour;
+        };
+        auto next = [&] {
+            r += twice;
+            const bool moves = kRising ? r >= den : r < 0;
+            r -= moves ? wrap : 0;
+            p += moves ? diagonal : majorStride;
+            n += moves ? (kRising ? 1 : -1) : 0;
+            ++i;
+        };
+        // Writes the steps from the one it stands on to `to`.
+        auto run = [&](std::int64_t to) {
+            put();
+            while (i < to) {
+                next();
+                put();
             }
         };
-        for (std::int64_t i = iFirst; i <= iLast; ++i) {
-            const bool on = !kDots || (i & 1) == 0;
-            if (on && inRange()) {
-                px[at] = colour;
-                if constexpr (kAlongX)
-                    rowBits |= 1ull << (m >> shift);
-                else
-                    damage[m] |= columnBit;
+        if (xMajor) {
+            // Along x the columns are the steps: in runs of steps that stay
+            // within one block, whose rows lie between those of their ends.
+            std::int64_t m = mFirst;
+            for (;;) {
+                const std::int64_t block = m >> shift;
+                const std::int64_t edge =
+                    step > 0 ? ((block + 1) << shift) - 1 - m : m - (block << shift);
+                const std::int64_t to = std::min(iLast, i + edge);
+                const std::int64_t from = n;
+                run(to);
+                MarkRows(s, clip, from, n, block);
+                if (i == iLast) return;
+                next();
+                m = m0 + step * i;
             }
-            at += majorStride;
-            m += step;
-            r += twice;
-            bool moved = false;
-            if constexpr (decltype(rising)::value) {
-                if (r >= den) {
-                    r -= den;
-                    leaveRow();
-                    ++n;
-                    at += minorStride;
-                    moved = true;
-                }
-            } else {
-                if (r < 0) {
-                    r += den;
-                    leaveRow();
-                    --n;
-                    at -= minorStride;
-                    moved = true;
-                }
-            }
-            if constexpr (!kAlongX)
-                if (moved) columnBit = inRange() ? 1ull << (n >> shift) : 0;
         }
-        leaveRow();
+        // Along y the steps are the rows; a line within one block and inside
+        // the clip across marks the block in all of them.
+        run(iLast);
+        if (!kClipped && (nFirst >> shift) == (n >> shift))
+            MarkRows(s, clip, mFirst, m0 + step * iLast, n >> shift);
+        else
+            MarkSteepLine(s, clip, step, m0, n0, minor, len, iFirst, iLast);
     };
     // The minor coordinate of every step lies between those of the end
     // points: a line whose ends are both inside the clip across it (most
     // are) needs no test per pixel.
     const bool inside = std::min(n0, n0 + minor) >= nlo && std::max(n0, n0 + minor) <= nhi;
     auto walkClipped = [&](auto rising, auto dots) {
-        auto along = [&](auto clipped) {
-            if (xMajor)
-                walk(rising, dots, clipped, std::true_type{});
-            else
-                walk(rising, dots, clipped, std::false_type{});
-        };
         if (inside)
-            along(std::false_type{});
+            walk(rising, dots, std::false_type{});
         else
-            along(std::true_type{});
+            walk(rising, dots, std::true_type{});
     };
     if (dotted) {
         if (minor >= 0)

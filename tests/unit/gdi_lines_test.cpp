@@ -157,6 +157,63 @@ TEST(GdiLines, ThinLinesEndingOnOrJustPastAClipEdgeStayInside) {
     }
 }
 
+// The damage of a one-pixel line is worked out from its end points, not
+// pixel by pixel: for solid lines the marked blocks of every row are exactly
+// those holding a pixel written, for dotted ones those holding a step of the
+// line inside the clip (a gap may be marked, never a block the line misses).
+// Lines in every direction, steep and shallow, crossing several blocks,
+// clipped on every side, far outside, and on a surface whose blocks are 128
+// columns wide.
+TEST(GdiLines, ThinLinesMarkTheBlocksOfTheirStepsExactly) {
+    struct Area {
+        int width, height;
+        PixelClip clip;
+    } areas[] = {
+        {300, 90, {0, 0, 300, 90}},
+        {300, 90, {37, 11, 250, 70}},
+        {5000, 40, {60, 0, 4900, 40}}, // 128-column blocks
+    };
+    std::mt19937 rng(11);
+    for (const Area& a : areas) {
+        std::uniform_int_distribution<int> xs(-80, a.width + 80), ys(-40, a.height + 40);
+        std::uniform_int_distribution<int> far(-32768, 32767), nudge(-3, 3);
+        for (int n = 0; n < 400; ++n) {
+            int x0 = xs(rng), y0 = ys(rng), x1 = xs(rng), y1 = ys(rng);
+            if (n % 8 == 1) y1 = y0 + nudge(rng);                        // nearly flat
+            if (n % 8 == 2) x1 = x0 + nudge(rng);                        // nearly upright
+            if (n % 8 == 3) x1 = x0 + (y1 - y0) * (n % 16 < 8 ? 1 : -1); // diagonal
+            if (n % 8 == 4) {                                            // far ends
+                x1 = far(rng);
+                y1 = far(rng);
+            }
+            const bool dotted = n % 3 == 0;
+            Surface s(a.width, a.height);
+            s.clearDamage();
+            DrawThinLine(s, a.clip, x0, y0, x1, y1, kInk, dotted);
+            const std::vector<std::uint64_t> damage = s.damage();
+            const std::vector<std::uint8_t>& pixels = s.pixels();
+            const int shift = s.columnShift();
+            std::vector<std::uint64_t> written(static_cast<std::size_t>(a.height), 0);
+            std::vector<std::uint64_t> stepped(static_cast<std::size_t>(a.height), 0);
+            for (int y = 0; y < a.height; ++y)
+                for (int x = 0; x < a.width; ++x)
+                    if (pixels[static_cast<std::size_t>(y) * a.width + x] == kInk)
+                        written[y] |= 1ull << (x >> shift);
+            for (auto [x, y] : ThinReferenceInOrder(x0, y0, x1, y1))
+                if (x >= a.clip.left && x < a.clip.right && y >= a.clip.top && y < a.clip.bottom)
+                    stepped[y] |= 1ull << (x >> shift);
+            for (int y = 0; y < a.height; ++y) {
+                ASSERT_EQ(damage[y] & written[y], written[y])
+                    << "a written block left unmarked in row " << y << ": " << x0 << "," << y0
+                    << " -> " << x1 << "," << y1 << (dotted ? " dotted" : "");
+                ASSERT_EQ(damage[y], dotted ? stepped[y] : written[y])
+                    << "row " << y << ": " << x0 << "," << y0 << " -> " << x1 << "," << y1
+                    << (dotted ? " dotted" : "");
+            }
+        }
+    }
+}
+
 TEST(GdiLines, WideLinesCoverExactlyThePixelsWithinHalfTheWidth) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> coord(-20, 80), width(2, 40);

@@ -184,7 +184,8 @@ class DamageTest : public ::testing::Test {
 struct DrawCase {
     const char* name;
     std::function<void(HDC)> draw;
-    RECT reach; // no pixel outside it is written (client pixels)
+    RECT reach;         // no pixel outside it is written (client pixels)
+    bool writes = true; // false for drawing wholly outside the window
 };
 
 // Every pixel a call writes lies in a marked block, and no block is marked
@@ -209,6 +210,15 @@ TEST_F(DamageTest, DrawingMarksTheBlocksItWritesAndNoOthers) {
         {"thin clipped", line(1, PS_SOLID, -50, -30, 400, 90), {0, 0, 401, 91}},
         {"thin steep clipped", line(1, PS_SOLID, -40, 300, 60, 10), {0, 10, 61, 301}},
         {"dotted steep", line(1, PS_DOT, 330, 20, 300, 390), {300, 20, 331, 391}},
+        // The other octants, each across several blocks.
+        {"thin shallow up", line(1, PS_SOLID, 20, 380, 600, 150), {20, 150, 601, 381}},
+        {"thin shallow left up", line(1, PS_SOLID, 630, 300, 5, 10), {5, 10, 631, 301}},
+        {"thin steep down", line(1, PS_SOLID, 10, 5, 290, 395), {10, 5, 291, 396}},
+        {"thin steep left up", line(1, PS_SOLID, 500, 399, 330, 0), {330, 0, 501, 400}},
+        {"thin upright", line(1, PS_SOLID, 64, 399, 64, 0), {64, 0, 65, 400}},
+        {"thin flat left", line(1, PS_SOLID, 639, 7, 0, 7), {0, 7, 640, 8}},
+        {"thin off the window", line(1, PS_SOLID, -300, 420, 900, 460), {0, 0, 0, 0}, false},
+        {"dotted off the window", line(1, PS_DOT, 700, -5, 660, 390), {0, 0, 0, 0}, false},
         {"narrow pen", line(12, PS_SOLID, 20, 110, 250, 60), {14, 54, 257, 117}},
         {"wide pen", line(70, PS_SOLID, 100, 60, 140, 70), {65, 25, 176, 106}},
     };
@@ -238,7 +248,10 @@ TEST_F(DamageTest, DrawingMarksTheBlocksItWritesAndNoOthers) {
                     << "block " << b << " of row " << y << " marked, out of reach";
             }
         }
-        EXPECT_GT(written, 0);
+        if (c.writes)
+            EXPECT_GT(written, 0);
+        else
+            EXPECT_EQ(written, 0);
         // Back to black for the next case, marked as a whole.
         PatBlt(dc_, 0, 0, 640, 400, BLACKNESS);
         platform::PresentChangedWindows();

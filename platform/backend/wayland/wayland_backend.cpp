@@ -7,9 +7,10 @@
 //   output has none of its own (from the top-left corner, black beyond),
 //   drawn into a buffer of the surface's small pool that the compositor has
 //   released, at most once per frame callback, at the output's integer
-//   scale; a buffer that holds an earlier frame of the same window has only
-//   what changed since converted again, and only what changed since the
-//   surface's last frame is damaged;
+//   scale, from the presented pixels themselves (a copy is kept only while
+//   a surface waits); a buffer that holds an earlier frame of the same
+//   window has only what changed since converted again, and only what
+//   changed since the surface's last frame is damaged;
 // - outputs added while running get a surface, removed ones lose theirs;
 // - the keyboard through xkbcommon (key events, typed text), the pointer
 //   for the movement test with no cursor over the saver;
@@ -117,10 +118,18 @@ struct FrameWindow {
     bool fullscreen = false;
     int output = 0; // Output::id
     bool shown = false;
-    std::vector<std::uint8_t> frame; // the latest present, packed rows
-    int width = 0, height = 0;
+    int width = 0, height = 0; // of the latest present
     Pixel32 table[256];
     FrameHistory history; // how the latest frames differ
+    // While a frame is presented: the caller's pixels of it. A surface that
+    // cannot take it then is drawn later from a copy, packed rows of the
+    // frame numbered kept; one that needs drawing when the copy is older
+    // asks for the frame again (Exposed).
+    const std::uint8_t* live = nullptr;
+    int livePitch = 0;
+    std::vector<std::uint8_t> frame;
+    std::uint64_t kept = 0;
+    bool exposeAsked = false;
 };
 
 class Wayland final : public WaylandBackend, private DesktopServices {
@@ -199,7 +208,8 @@ class Wayland final : public WaylandBackend, private DesktopServices {
     void makeCover(Output& o);
     void dropCover(Output& o);
     void draw(Cover& c);
-    void showLatest(const FrameWindow& win);
+    bool showLatest(const FrameWindow& win);
+    void keep(FrameWindow& win);
     void push(BackendEvent e) { events_.push_back(std::move(e)); }
     void checkConnection();
     void unlock();
@@ -838,9 +848,30 @@ void Wayland::draw(Cover& c) {
         c.dirty = true;
         return;
     }
+    FrameWindow* win = shownOn(*c.output);
+    const std::uint8_t* src = nullptr;
+    int srcPitch = 0;
+    if (win && win->history.latest() > 0) {
+        if (win->live) {
+            src = win->live;
+            srcPitch = win->livePitch;
+        } else if (win->kept == win->history.latest()) {
+            src = win->frame.data();
+            srcPitch = win->width;
+        } else {
+            c.dirty = true;
+            if (!win->exposeAsked) {
+                BackendEvent e;
+                e.type = BackendEvent::Type::Exposed;
+                e.window = win->id;
+                push(e);
+                win->exposeAsked = true;
+            }
+            return;
+        }
+    }
     const int scale = c.output->scale;
     const int w = c.width * scale, h = c.height * scale;
-    FrameWindow* win = shownOn(*c.output);
     const int id = win ? win->id : 0;
     PoolBuffer* b = FreeBuffer(c, id, scale, w, h);
     bool made = false;
@@ -849,8 +880,8 @@ void Wayland::draw(Cover& c) {
         return;
     }
     if (made) b->window = 0;
-    const int frameWidth = win ? win->width : 0;
-    const int shownW = std::min(w, frameWidth), shownH = std::min(h, win ? win->height : 0);
+    const int shownW = src ? std::min(w, win->width) : 0;
+    const int shownH = src ? std::min(h, win->height) : 0;
     auto* out = reinterpret_cast<std::uint8_t*>(b->shm.pixels());
     const int pitch = b->shm.pitch();
     // Beyond the frame the buffer stays black while the frame keeps its size.
@@ -859,19 +890,14 @@ void Wayland::draw(Cover& c) {
                                       : nullptr;
     if (changed) {
         if (shownW > 0 && shownH > 0)
-            ExpandChanged(win->frame.data(), frameWidth, shownW, shownH, *changed, win->table, out,
-                          pitch);
+            ExpandChanged(src, srcPitch, shownW, shownH, *changed, win->table, out, pitch);
     } else {
+        if (shownW > 0 && shownH > 0)
+            ExpandIndexed(src, srcPitch, shownW, shownH, win->table, out, pitch);
         for (int y = 0; y < h; ++y) {
-            std::uint32_t* row =
+            auto* row =
                 reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * pitch);
-            int from = 0;
-            if (y < shownH && shownW > 0) {
-                ExpandIndexed(win->frame.data() + static_cast<std::ptrdiff_t>(y) * frameWidth,
-                              frameWidth, shownW, 1, win->table, row, pitch);
-                from = shownW;
-            }
-            std::fill(row + from, row + w, 0u);
+            std::fill(row + (y < shownH ? shownW : 0), row + w, 0u);
         }
     }
     const std::uint64_t latest = win ? win->history.latest() : 0;
@@ -895,29 +921,71 @@ void Wayland::draw(Cover& c) {
     c.dirty = false;
 }
 
-void Wayland::showLatest(const FrameWindow& win) {
+// Draws the window's latest frame on the surfaces that show it; true when
+// one of them cannot take it now.
+bool Wayland::showLatest(const FrameWindow& win) {
+    bool waiting = false;
     for (auto& o : outputs_)
         if (o->cover && shownOn(*o) == &win) {
             o->cover->dirty = true;
             draw(*o->cover);
+            waiting = waiting || o->cover->dirty;
         }
     wl_display_flush(display_);
+    return waiting;
+}
+
+// Copies the blocks that changes marks, rows pitched apart.
+void CopyChanged(std::uint8_t* dst, int dstPitch, const std::uint8_t* src, int srcPitch, int width,
+                 int height, const FrameChanges& changes) {
+    const int shift = changes.columnShift;
+    for (int y = 0; y < height; ++y) {
+        for (std::uint64_t left = changes.rows[y]; left;) {
+            const int first = __builtin_ctzll(left);
+            const std::uint64_t run = left | ((1ull << first) - 1);
+            const int last = run == ~0ull ? 64 : __builtin_ctzll(~run);
+            left = last == 64 ? 0 : left & (~0ull << last);
+            const int x0 = first << shift, x1 = std::min(width, last << shift);
+            if (x1 <= x0) break;
+            std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * dstPitch + x0,
+                        src + static_cast<std::ptrdiff_t>(y) * srcPitch + x0,
+                        static_cast<std::size_t>(x1 - x0));
+        }
+    }
+}
+
+// Brings the copy up to the frame being presented: what changed since
+// the frame it holds, or all of it.
+void Wayland::keep(FrameWindow& win) {
+    const std::size_t size = static_cast<std::size_t>(win.width) * win.height;
+    const FrameChanges* since =
+        win.kept && win.frame.size() == size ? win.history.since(win.kept, win.height) : nullptr;
+    if (since) {
+        CopyChanged(win.frame.data(), win.width, win.live, win.livePitch, win.width, win.height,
+                    *since);
+    } else {
+        win.frame.resize(size);
+        for (int y = 0; y < win.height; ++y)
+            std::memcpy(win.frame.data() + static_cast<std::ptrdiff_t>(y) * win.width,
+                        win.live + static_cast<std::ptrdiff_t>(y) * win.livePitch,
+                        static_cast<std::size_t>(win.width));
+    }
+    win.kept = win.history.latest();
 }
 
 void Wayland::present(int window, const std::uint8_t* pixels, int width, int height, int pitch,
                       const std::uint32_t* colours) {
     FrameWindow* win = findWindow(window);
     if (!win || !win->fullscreen || width < 1 || height < 1) return;
-    win->frame.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(win->frame.data() + static_cast<std::ptrdiff_t>(y) * width,
-                    pixels + static_cast<std::ptrdiff_t>(y) * pitch,
-                    static_cast<std::size_t>(width));
     win->width = width;
     win->height = height;
     FillPixelTable(win->table, colours);
     win->history.addWhole();
-    showLatest(*win);
+    win->exposeAsked = false;
+    win->live = pixels;
+    win->livePitch = pitch;
+    if (showLatest(*win)) keep(*win);
+    win->live = nullptr;
 }
 
 void Wayland::presentChanges(int window, const std::uint8_t* pixels, int width, int height,
@@ -928,24 +996,13 @@ void Wayland::presentChanges(int window, const std::uint8_t* pixels, int width, 
         present(window, pixels, width, height, pitch, colours);
         return;
     }
-    // Outside the marked blocks the indices are those of the frame kept.
-    const int shift = changes.columnShift;
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* dst = win->frame.data() + static_cast<std::ptrdiff_t>(y) * width;
-        const std::uint8_t* src = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
-        for (std::uint64_t left = changes.rows[y]; left;) {
-            const int first = __builtin_ctzll(left);
-            const std::uint64_t run = left | ((1ull << first) - 1);
-            const int last = run == ~0ull ? 64 : __builtin_ctzll(~run);
-            left = last == 64 ? 0 : left & (~0ull << last);
-            const int x0 = first << shift, x1 = std::min(width, last << shift);
-            if (x1 <= x0) break;
-            std::memcpy(dst + x0, src + x0, static_cast<std::size_t>(x1 - x0));
-        }
-    }
     FillPixelTable(win->table, colours);
     win->history.addChanges(changes, height);
-    showLatest(*win);
+    win->exposeAsked = false;
+    win->live = pixels;
+    win->livePitch = pitch;
+    if (showLatest(*win)) keep(*win);
+    win->live = nullptr;
 }
 
 // ---- input ----

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -261,13 +262,40 @@ DUD_VBMI __attribute__((always_inline)) inline void SixtyFour(const PlaneSet& q,
     px[3] = _mm512_unpackhi_epi16(bg1, ra1);
 }
 
-// One row of width pixels (or more rows, when they follow each other
-// without padding in both source and destination).
+// Up to 63 pixels (n): masked loads and stores touch nothing past them.
 template <bool kOneTop>
+DUD_VBMI __attribute__((always_inline)) inline void VbmiPart(const PlaneSet& q, __m512i top,
+                                                             const std::uint8_t* in,
+                                                             std::ptrdiff_t n, std::uint8_t* out) {
+    __m512i px[4];
+    const __mmask64 m = (1ull << n) - 1;
+    SixtyFour<kOneTop>(q, top, _mm512_maskz_loadu_epi8(m, in), px);
+    for (int k = 0; k < 4; ++k)
+        _mm512_mask_storeu_epi32(static_cast<void*>(out + 64 * k),
+                                 static_cast<__mmask16>(m >> (16 * k)), px[k]);
+}
+
+template <bool kStream>
+DUD_VBMI __attribute__((always_inline)) inline void Put(std::uint8_t* out, __m512i v) {
+    if constexpr (kStream)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(out), v);
+    else
+        _mm512_storeu_si512(static_cast<void*>(out), v);
+}
+
+// One row of width pixels (or more rows, when they follow each other
+// without padding in both source and destination). Streaming stores take
+// whole 64-byte lines, so the row (4-byte aligned) is first brought to a
+// line's start.
+template <bool kOneTop, bool kStream>
 DUD_VBMI __attribute__((always_inline)) inline void
 VbmiRow(const PlaneSet& q, __m512i top, const std::uint8_t* in, std::ptrdiff_t width,
         const Pixel32* table, std::uint8_t* row) {
     std::ptrdiff_t x = 0;
+    if constexpr (kStream) {
+        x = std::min<std::ptrdiff_t>(width, ((0 - reinterpret_cast<std::uintptr_t>(row)) & 63) / 4);
+        if (x) VbmiPart<kOneTop>(q, top, in, x, row);
+    }
     __m512i px[4];
     for (; x + 64 <= width; x += 64) {
         std::uint8_t* o = row + x * 4;
@@ -277,41 +305,35 @@ VbmiRow(const PlaneSet& q, __m512i top, const std::uint8_t* in, std::ptrdiff_t w
         if (_mm512_cmpneq_epi8_mask(bytes, first) == 0) {
             const __m512i colour = _mm512_set1_epi32(static_cast<int>(table[in[x]].bits));
             for (int k = 0; k < 4; ++k)
-                _mm512_storeu_si512(static_cast<void*>(o + 64 * k), colour);
+                Put<kStream>(o + 64 * k, colour);
             continue;
         }
         SixtyFour<kOneTop>(q, top, bytes, px);
         for (int k = 0; k < 4; ++k)
-            _mm512_storeu_si512(static_cast<void*>(o + 64 * k), px[k]);
+            Put<kStream>(o + 64 * k, px[k]);
     }
-    if (x < width) {
-        // The last 1 to 63 pixels: masked loads and stores touch nothing
-        // past the row.
-        const __mmask64 m = (1ull << (width - x)) - 1;
-        SixtyFour<kOneTop>(q, top, _mm512_maskz_loadu_epi8(m, in + x), px);
-        for (int k = 0; k < 4; ++k)
-            _mm512_mask_storeu_epi32(static_cast<void*>(row + (x + 16 * k) * 4),
-                                     static_cast<__mmask16>(m >> (16 * k)), px[k]);
-    }
+    if (x < width) VbmiPart<kOneTop>(q, top, in + x, width - x, row + x * 4);
 }
 
-template <bool kOneTop>
+template <bool kOneTop, bool kStream>
 DUD_VBMI void ExpandVbmiAs(const std::uint8_t* src, int srcPitch, int width, int height,
                            const Pixel32* table, void* dst, int dstPitch) {
     PlaneSet q;
     LoadPlanes(table, q);
     const __m512i top = _mm512_set1_epi8(static_cast<char>(table[0].bits >> 24));
     auto* out = static_cast<std::uint8_t*>(dst);
-    if (srcPitch == width && dstPitch == width * 4) {
-        VbmiRow<kOneTop>(q, top, src, static_cast<std::ptrdiff_t>(width) * height, table, out);
-        return;
-    }
-    for (int y = 0; y < height; ++y)
-        VbmiRow<kOneTop>(q, top, src + static_cast<std::ptrdiff_t>(y) * srcPitch, width, table,
-                         out + static_cast<std::ptrdiff_t>(y) * dstPitch);
+    if (srcPitch == width && dstPitch == width * 4)
+        VbmiRow<kOneTop, kStream>(q, top, src, static_cast<std::ptrdiff_t>(width) * height, table,
+                                  out);
+    else
+        for (int y = 0; y < height; ++y)
+            VbmiRow<kOneTop, kStream>(q, top, src + static_cast<std::ptrdiff_t>(y) * srcPitch,
+                                      width, table,
+                                      out + static_cast<std::ptrdiff_t>(y) * dstPitch);
+    if constexpr (kStream) _mm_sfence();
 }
 
-template <bool kOneTop>
+template <bool kOneTop, bool kStream>
 DUD_VBMI void ExpandChangedVbmiAs(const std::uint8_t* src, int srcPitch, int width, int height,
                                   const FrameChanges& changes, const Pixel32* table, void* dst,
                                   int dstPitch) {
@@ -320,26 +342,65 @@ DUD_VBMI void ExpandChangedVbmiAs(const std::uint8_t* src, int srcPitch, int wid
     const __m512i top = _mm512_set1_epi8(static_cast<char>(table[0].bits >> 24));
     auto* out = static_cast<std::uint8_t*>(dst);
     EachChangedRun(width, height, changes, [&](int y, int x0, int x1) DUD_VBMI {
-        VbmiRow<kOneTop>(
+        VbmiRow<kOneTop, kStream>(
             q, top, src + static_cast<std::ptrdiff_t>(y) * srcPitch + x0, x1 - x0, table,
             out + static_cast<std::ptrdiff_t>(y) * dstPitch + static_cast<std::ptrdiff_t>(x0) * 4);
     });
+    if constexpr (kStream) _mm_sfence();
 }
 
-void ExpandVbmi(const std::uint8_t* src, int srcPitch, int width, int height, const Pixel32* table,
-                void* dst, int dstPitch) {
-    if (OneTopByte(table))
-        ExpandVbmiAs<true>(src, srcPitch, width, height, table, dst, dstPitch);
-    else
-        ExpandVbmiAs<false>(src, srcPitch, width, height, table, dst, dstPitch);
+// Whether to write around the caches. A frame larger than this core's own
+// cache does not stay there, and whoever reads it next (the display server,
+// on another core) would first have to take the lines back from it: written
+// straight to memory, the lines are neither read for ownership nor taken
+// back. (On a saver frame in a running saver this takes a quarter to a third
+// off the conversion; only a frame rewritten while it is still in cache, as
+// a benchmark does, is slower.) Streaming stores need the destination's
+// pixels aligned.
+bool Streams(ExpandStores stores, const void* dst, int dstPitch, std::size_t bytes) {
+    if ((reinterpret_cast<std::uintptr_t>(dst) | static_cast<unsigned>(dstPitch)) & 3) return false;
+    switch (stores) {
+    case ExpandStores::Cached: return false;
+    case ExpandStores::Streamed: return true;
+    case ExpandStores::BySize: break;
+    }
+    return bytes >= kStreamBytes;
 }
 
-void ExpandChangedVbmi(const std::uint8_t* src, int srcPitch, int width, int height,
-                       const FrameChanges& changes, const Pixel32* table, void* dst, int dstPitch) {
-    if (OneTopByte(table))
-        ExpandChangedVbmiAs<true>(src, srcPitch, width, height, changes, table, dst, dstPitch);
+void ExpandVbmi(ExpandStores stores, const std::uint8_t* src, int srcPitch, int width, int height,
+                const Pixel32* table, void* dst, int dstPitch) {
+    const bool oneTop = OneTopByte(table);
+    const bool stream = Streams(stores, dst, dstPitch, std::size_t{4} * width * height);
+    if (oneTop && stream)
+        ExpandVbmiAs<true, true>(src, srcPitch, width, height, table, dst, dstPitch);
+    else if (oneTop)
+        ExpandVbmiAs<true, false>(src, srcPitch, width, height, table, dst, dstPitch);
+    else if (stream)
+        ExpandVbmiAs<false, true>(src, srcPitch, width, height, table, dst, dstPitch);
     else
-        ExpandChangedVbmiAs<false>(src, srcPitch, width, height, changes, table, dst, dstPitch);
+        ExpandVbmiAs<false, false>(src, srcPitch, width, height, table, dst, dstPitch);
+}
+
+void ExpandChangedVbmi(ExpandStores stores, const std::uint8_t* src, int srcPitch, int width,
+                       int height, const FrameChanges& changes, const Pixel32* table, void* dst,
+                       int dstPitch) {
+    std::size_t blocks = 0;
+    for (int y = 0; y < height; ++y)
+        blocks += static_cast<std::size_t>(__builtin_popcountll(changes.rows[y]));
+    const bool oneTop = OneTopByte(table);
+    const bool stream = Streams(stores, dst, dstPitch, (blocks * 4) << changes.columnShift);
+    if (oneTop && stream)
+        ExpandChangedVbmiAs<true, true>(src, srcPitch, width, height, changes, table, dst,
+                                        dstPitch);
+    else if (oneTop)
+        ExpandChangedVbmiAs<true, false>(src, srcPitch, width, height, changes, table, dst,
+                                         dstPitch);
+    else if (stream)
+        ExpandChangedVbmiAs<false, true>(src, srcPitch, width, height, changes, table, dst,
+                                         dstPitch);
+    else
+        ExpandChangedVbmiAs<false, false>(src, srcPitch, width, height, changes, table, dst,
+                                          dstPitch);
 }
 
 #undef DUD_VBMI
@@ -359,21 +420,24 @@ bool CanExpandBy(ExpandWay way) {
     return false;
 }
 
-void ExpandIndexedBy(ExpandWay way, const std::uint8_t* src, int srcPitch, int width, int height,
-                     const Pixel32* table, void* dst, int dstPitch) {
+void ExpandIndexedBy(ExpandWay way, ExpandStores stores, const std::uint8_t* src, int srcPitch,
+                     int width, int height, const Pixel32* table, void* dst, int dstPitch) {
     switch (way) {
-    case ExpandWay::Vbmi: ExpandVbmi(src, srcPitch, width, height, table, dst, dstPitch); return;
+    case ExpandWay::Vbmi:
+        ExpandVbmi(stores, src, srcPitch, width, height, table, dst, dstPitch);
+        return;
     case ExpandWay::Avx512: ExpandWide(src, srcPitch, width, height, table, dst, dstPitch); return;
     case ExpandWay::Portable: break;
     }
     ExpandIndexedPortable(src, srcPitch, width, height, table, dst, dstPitch);
 }
 
-void ExpandChangedBy(ExpandWay way, const std::uint8_t* src, int srcPitch, int width, int height,
-                     const FrameChanges& changes, const Pixel32* table, void* dst, int dstPitch) {
+void ExpandChangedBy(ExpandWay way, ExpandStores stores, const std::uint8_t* src, int srcPitch,
+                     int width, int height, const FrameChanges& changes, const Pixel32* table,
+                     void* dst, int dstPitch) {
     switch (way) {
     case ExpandWay::Vbmi:
-        ExpandChangedVbmi(src, srcPitch, width, height, changes, table, dst, dstPitch);
+        ExpandChangedVbmi(stores, src, srcPitch, width, height, changes, table, dst, dstPitch);
         return;
     case ExpandWay::Avx512:
         ExpandChangedWide(src, srcPitch, width, height, changes, table, dst, dstPitch);
@@ -387,13 +451,14 @@ bool CanExpandBy(ExpandWay way) {
     return way == ExpandWay::Portable;
 }
 
-void ExpandIndexedBy(ExpandWay, const std::uint8_t* src, int srcPitch, int width, int height,
-                     const Pixel32* table, void* dst, int dstPitch) {
+void ExpandIndexedBy(ExpandWay, ExpandStores, const std::uint8_t* src, int srcPitch, int width,
+                     int height, const Pixel32* table, void* dst, int dstPitch) {
     ExpandIndexedPortable(src, srcPitch, width, height, table, dst, dstPitch);
 }
 
-void ExpandChangedBy(ExpandWay, const std::uint8_t* src, int srcPitch, int width, int height,
-                     const FrameChanges& changes, const Pixel32* table, void* dst, int dstPitch) {
+void ExpandChangedBy(ExpandWay, ExpandStores, const std::uint8_t* src, int srcPitch, int width,
+                     int height, const FrameChanges& changes, const Pixel32* table, void* dst,
+                     int dstPitch) {
     ExpandChangedPortable(src, srcPitch, width, height, changes, table, dst, dstPitch);
 }
 #endif
@@ -416,12 +481,14 @@ ExpandWay ChosenExpandWay() {
 
 void ExpandIndexed(const std::uint8_t* src, int srcPitch, int width, int height,
                    const Pixel32* table, void* dst, int dstPitch) {
-    ExpandIndexedBy(ChosenExpandWay(), src, srcPitch, width, height, table, dst, dstPitch);
+    ExpandIndexedBy(ChosenExpandWay(), ExpandStores::BySize, src, srcPitch, width, height, table,
+                    dst, dstPitch);
 }
 
 void ExpandChanged(const std::uint8_t* src, int srcPitch, int width, int height,
                    const FrameChanges& changes, const Pixel32* table, void* dst, int dstPitch) {
-    ExpandChangedBy(ChosenExpandWay(), src, srcPitch, width, height, changes, table, dst, dstPitch);
+    ExpandChangedBy(ChosenExpandWay(), ExpandStores::BySize, src, srcPitch, width, height, changes,
+                    table, dst, dstPitch);
 }
 
 } // namespace platform

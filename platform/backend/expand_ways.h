@@ -5,6 +5,8 @@
 
 #include "platform/backend/expand_indexed.h"
 
+#include <cstddef>
+
 namespace platform {
 
 enum class ExpandWay {
@@ -14,17 +16,23 @@ enum class ExpandWay {
 };
 constexpr ExpandWay kExpandWays[] = {ExpandWay::Portable, ExpandWay::Avx512, ExpandWay::Vbmi};
 
+// How a way that can write around the caches (Vbmi) stores its pixels: by
+// the size of what it writes (streamed from kStreamBytes on), or forced.
+enum class ExpandStores { BySize, Cached, Streamed };
+constexpr std::size_t kStreamBytes = std::size_t{1} << 20;
+
 const char* ExpandWayName(ExpandWay way);
 // Whether this processor (and this build) can take the way.
 bool CanExpandBy(ExpandWay way);
 // The way ExpandIndexed and ExpandChanged take here.
 ExpandWay ChosenExpandWay();
 
-// As ExpandIndexed and ExpandChanged, by the given way, which must be one
-// that CanExpandBy answers true for.
-void ExpandIndexedBy(ExpandWay way, const std::uint8_t* src, int srcPitch, int width, int height,
-                     const Pixel32* table, void* dst, int dstPitch);
-void ExpandChangedBy(ExpandWay way, const std::uint8_t* src, int srcPitch, int width, int height,
-                     const FrameChanges& changes, const Pixel32* table, void* dst, int dstPitch);
+// As ExpandIndexed and ExpandChanged (which store BySize), by the given
+// way, which must be one that CanExpandBy answers true for.
+void ExpandIndexedBy(ExpandWay way, ExpandStores stores, const std::uint8_t* src, int srcPitch,
+                     int width, int height, const Pixel32* table, void* dst, int dstPitch);
+void ExpandChangedBy(ExpandWay way, ExpandStores stores, const std::uint8_t* src, int srcPitch,
+                     int width, int height, const FrameChanges& changes, const Pixel32* table,
+                     void* dst, int dstPitch);
 
 } // namespace platform

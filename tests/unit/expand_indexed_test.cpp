@@ -21,11 +21,33 @@ namespace {
 using platform::ExpandWay;
 using platform::Pixel32;
 
-std::vector<ExpandWay> Ways() {
-    std::vector<ExpandWay> ways;
-    for (ExpandWay way : platform::kExpandWays)
-        if (platform::CanExpandBy(way)) ways.push_back(way);
+// Every way this processor can take, and for the way that can write around
+// the caches both kinds of stores, whatever the size.
+struct Way {
+    ExpandWay way;
+    platform::ExpandStores stores;
+};
+std::ostream& operator<<(std::ostream& os, const Way& w) {
+    os << platform::ExpandWayName(w.way);
+    if (w.stores == platform::ExpandStores::Streamed) os << " streamed";
+    return os;
+}
+std::vector<Way> Ways() {
+    std::vector<Way> ways;
+    for (ExpandWay way : platform::kExpandWays) {
+        if (!platform::CanExpandBy(way)) continue;
+        if (way == ExpandWay::Vbmi) {
+            ways.push_back({way, platform::ExpandStores::Cached});
+            ways.push_back({way, platform::ExpandStores::Streamed});
+        } else {
+            ways.push_back({way, platform::ExpandStores::BySize});
+        }
+    }
     return ways;
+}
+void Expand(const Way& w, const std::uint8_t* src, int srcPitch, int width, int height,
+            const Pixel32* table, void* dst, int dstPitch) {
+    platform::ExpandIndexedBy(w.way, w.stores, src, srcPitch, width, height, table, dst, dstPitch);
 }
 
 // Tables whose entries differ in each of their four bytes, so that a byte
@@ -70,13 +92,13 @@ TEST_P(ExpandIndexedTest, EveryIndexBecomesItsEntryAndPaddingIsLeftAlone) {
     constexpr std::uint8_t kGuard = 0xA5;
     for (Top top : {Top::Varies, Top::Opaque}) {
         const Table table(top);
-        for (ExpandWay way : Ways()) {
-            SCOPED_TRACE(platform::ExpandWayName(way));
+        for (const Way& way : Ways()) {
+            SCOPED_TRACE(::testing::PrintToString(way));
             SCOPED_TRACE(top == Top::Opaque ? "opaque" : "top byte varies");
             std::vector<std::uint8_t> dst(
                 static_cast<std::size_t>(s.dstPitch) * s.height + s.dstOffset + 8, kGuard);
-            platform::ExpandIndexedBy(way, src.data(), s.srcPitch, s.width, s.height, table.at,
-                                      dst.data() + s.dstOffset, s.dstPitch);
+            Expand(way, src.data(), s.srcPitch, s.width, s.height, table.at,
+                   dst.data() + s.dstOffset, s.dstPitch);
             for (int y = 0; y < s.height; ++y) {
                 const std::uint8_t* row =
                     dst.data() + s.dstOffset + static_cast<std::size_t>(y) * s.dstPitch;
@@ -107,9 +129,10 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ExpandIndexedTest,
                                            Shape{15, 2, 17, 64, 3}, Shape{16, 2, 16, 64, 2},
                                            Shape{33, 5, 40, 140, 3}, Shape{63, 3, 64, 256, 1},
                                            Shape{64, 4, 64, 256, 0}, Shape{65, 3, 65, 260, 0},
-                                           Shape{65, 2, 70, 272, 2}, Shape{127, 3, 128, 512, 0},
+                                           Shape{65, 2, 70, 272, 12}, Shape{127, 3, 128, 516, 36},
                                            Shape{255, 2, 256, 1024, 1},
-                                           Shape{1921, 3, 1925, 1921 * 4 + 12, 2},
+                                           Shape{1921, 3, 1925, 1921 * 4 + 12, 8},
+                                           Shape{1921, 2, 1925, 1921 * 4 + 13, 2},
                                            Shape{1921, 2, 1921, 1921 * 4, 0}, Shape{0, 3, 8, 8, 0}),
                          ShapeName);
 
@@ -118,16 +141,15 @@ TEST(ExpandIndexed, RunsOfOneIndexEndExactlyWhereTheyEnd) {
     // different byte anywhere in a run, or a run's end, must still show.
     const Table table(Top::Varies);
     constexpr int kWidth = 161;
-    for (ExpandWay way : Ways())
+    for (const Way& way : Ways())
         for (int odd : {-1, 0, 7, 8, 31, 32, 33, 63, 64, 95, 96, 127, 128, 159, 160}) {
             std::vector<std::uint8_t> src(kWidth, 5);
             if (odd >= 0) src[static_cast<std::size_t>(odd)] = 6;
             std::vector<std::uint32_t> dst(kWidth + 1, 0xDEADBEEFu);
-            platform::ExpandIndexedBy(way, src.data(), kWidth, kWidth, 1, table.at, dst.data(),
-                                      kWidth * 4);
+            Expand(way, src.data(), kWidth, kWidth, 1, table.at, dst.data(), kWidth * 4);
             for (int x = 0; x < kWidth; ++x)
                 ASSERT_EQ(dst[static_cast<std::size_t>(x)], table.at[x == odd ? 6 : 5].bits)
-                    << platform::ExpandWayName(way) << ": odd byte at " << odd << ", pixel " << x;
+                    << way << ": odd byte at " << odd << ", pixel " << x;
             EXPECT_EQ(dst[kWidth], 0xDEADBEEFu) << "nothing past the row";
         }
 }
@@ -146,12 +168,11 @@ TEST(ExpandIndexed, ReadsNothingPastTheSource) {
         std::uint8_t* src = end - static_cast<std::ptrdiff_t>(width) * height;
         for (int i = 0; i < width * height; ++i)
             src[i] = static_cast<std::uint8_t>(i * 37 + 11);
-        for (ExpandWay way : Ways()) {
+        for (const Way& way : Ways()) {
             std::vector<std::uint32_t> dst(static_cast<std::size_t>(width) * height);
-            platform::ExpandIndexedBy(way, src, width, width, height, table.at, dst.data(),
-                                      width * 4);
+            Expand(way, src, width, width, height, table.at, dst.data(), width * 4);
             EXPECT_EQ(dst.back(), table.at[src[width * height - 1]].bits)
-                << platform::ExpandWayName(way) << " width " << width;
+                << way << " width " << width;
         }
     }
     munmap(map, 2 * page);
@@ -181,11 +202,11 @@ TEST(ExpandChanged, WritesTheMarkedBlocksAndNothingElse) {
         platform::FrameChanges changes;
         changes.columnShift = c.columnShift;
         changes.rows = c.marks;
-        for (ExpandWay way : Ways()) {
-            SCOPED_TRACE(platform::ExpandWayName(way));
+        for (const Way& way : Ways()) {
+            SCOPED_TRACE(::testing::PrintToString(way));
             std::vector<std::uint32_t> dst(static_cast<std::size_t>(c.width) * kHeight + 1, kOld);
-            platform::ExpandChangedBy(way, src.data(), c.srcPitch, c.width, kHeight, changes,
-                                      table.at, dst.data(), c.width * 4);
+            platform::ExpandChangedBy(way.way, way.stores, src.data(), c.srcPitch, c.width, kHeight,
+                                      changes, table.at, dst.data(), c.width * 4);
             for (int y = 0; y < kHeight; ++y)
                 for (int x = 0; x < c.width; ++x) {
                     const std::size_t i = static_cast<std::size_t>(y) * c.width + x;
@@ -203,7 +224,7 @@ TEST(ExpandChanged, WritesTheMarkedBlocksAndNothingElse) {
 
 // The entry points take the way chosen for this processor, the fastest it has.
 TEST(ExpandIndexed, TakesTheFastestWayThisProcessorHas) {
-    EXPECT_EQ(platform::ChosenExpandWay(), Ways().back());
+    EXPECT_EQ(platform::ChosenExpandWay(), Ways().back().way);
 }
 
 } // namespace

@@ -493,33 +493,41 @@ void BM_Conversion(benchmark::State& state, bool noise, bool plain) {
 }
 
 // Each way of the conversion this processor can take, side by side: range(0)
-// is the way, then the size, then 1 for random bytes.
+// is the way, range(1) its stores, then the size, then 1 for random bytes.
 void BM_ConversionBy(benchmark::State& state) {
     const auto way = static_cast<platform::ExpandWay>(state.range(0));
-    const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+    const auto stores = static_cast<platform::ExpandStores>(state.range(1));
+    const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
     if (!platform::CanExpandBy(way)) {
         state.SkipWithError("this processor cannot take the way");
         return;
     }
-    const std::vector<std::uint8_t> src = ConversionSource(w, h, state.range(3) != 0);
+    const std::vector<std::uint8_t> src = ConversionSource(w, h, state.range(4) != 0);
     platform::Pixel32 pixels[256];
     for (int i = 0; i < 256; ++i)
         pixels[i].bits = 0x00010203u * static_cast<std::uint32_t>(i);
     std::vector<std::uint32_t> dst(src.size());
     for (auto _ : state) {
-        platform::ExpandIndexedBy(way, src.data(), w, w, h, pixels, dst.data(), w * 4);
+        platform::ExpandIndexedBy(way, stores, src.data(), w, w, h, pixels, dst.data(), w * 4);
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
-    state.SetLabel(std::string(platform::ExpandWayName(way)) + (state.range(3) ? " noise " : " ") +
-                   std::to_string(w) + "x" + std::to_string(h));
+    const char* storeName[] = {"", " cached", " streamed"};
+    state.SetLabel(std::string(platform::ExpandWayName(way)) + storeName[state.range(1)] +
+                   (state.range(4) ? " noise " : " ") + std::to_string(w) + "x" +
+                   std::to_string(h));
 }
 
 void EveryWay(benchmark::internal::Benchmark* b) {
+    using platform::ExpandStores;
     for (int size : {1920, 3840})
         for (int noise : {0, 1})
             for (platform::ExpandWay way : platform::kExpandWays)
-                b->Args({static_cast<int>(way), size, size * 9 / 16, noise});
+                for (ExpandStores stores :
+                     {ExpandStores::BySize, ExpandStores::Cached, ExpandStores::Streamed})
+                    if ((way == platform::ExpandWay::Vbmi) == (stores != ExpandStores::BySize))
+                        b->Args({static_cast<int>(way), static_cast<int>(stores), size,
+                                 size * 9 / 16, noise});
 }
 
 void BM_Memcpy32(benchmark::State& state) {

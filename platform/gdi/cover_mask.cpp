@@ -4,7 +4,8 @@
 
 namespace platform {
 
-void CoverMask::begin(int surfaceWidth, int top, int bottom) {
+void CoverMask::begin(int surfaceWidth, int top, int bottom, bool wide) {
+    summarised_ = wide;
     words_ = (surfaceWidth + 63) / 64;
     summaryWords_ = (words_ + 63) / 64;
     top_ = top;
@@ -52,8 +53,13 @@ std::uint64_t CoverMask::fill(Surface& s, std::uint8_t colour) {
             }
             continue;
         }
-        if (p.left <= p.right) markBits(top_ + r, p.left, p.right);
-        if (q.left <= q.right) markBits(top_ + r, q.left, q.right);
+        for (const Pending& span : {p, q}) {
+            if (span.left > span.right) continue;
+            if (summarised_)
+                markBits<true>(top_ + r, span.left, span.right);
+            else
+                markBits<false>(top_ + r, span.left, span.right);
+        }
         std::uint64_t* bits = bits_.data() + static_cast<std::size_t>(r) * words_;
         int runStart = -1, previous = -2;
         auto emit = [&](int from, int to) {
@@ -73,8 +79,15 @@ std::uint64_t CoverMask::fill(Surface& s, std::uint8_t colour) {
             written += static_cast<std::uint64_t>(to - from);
         };
         for (int k = 0; k < summaryWords_; ++k) {
-            std::uint64_t used = summary[k];
-            summary[k] = 0;
+            std::uint64_t used = 0;
+            if (summarised_) {
+                used = summary[k];
+                summary[k] = 0;
+            } else {
+                const int first = k * 64, n = std::min(64, words_ - first);
+                for (int j = 0; j < n; ++j)
+                    used |= static_cast<std::uint64_t>(bits[first + j] != 0) << j;
+            }
             while (used) {
                 const int w = k * 64 + __builtin_ctzll(used);
                 used &= used - 1;

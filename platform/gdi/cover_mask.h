@@ -27,8 +27,11 @@ class CoverMask {
     static constexpr int kBlockShift = 4; // 16 rows to a block
     static constexpr int kGroupShift = 4; // 16 blocks to a group
 
-    // Starts a fill of rows top to bottom - 1 of a surface this wide.
-    void begin(int surfaceWidth, int top, int bottom);
+    // Starts a fill of rows top to bottom - 1 of a surface this wide, marked
+    // by mark<wide>. Wide pens keep the summary bits; narrow pens set bits
+    // so often, a few words each, that keeping them costs more than the
+    // fill's look at every word of the rows that hold bits.
+    void begin(int surfaceWidth, int top, int bottom, bool wide);
 
     // Marks columns left..right (inclusive, inside the surface) of a row.
     // Most spans overlap the previous one of their row (the discs and bands
@@ -51,10 +54,10 @@ class CoverMask {
             p.right = std::max(p.right, right);
         } else if (!kWide) {
             if (right - left > p.right - p.left) {
-                markBits(row, p.left, p.right);
+                markBits<kWide>(row, p.left, p.right);
                 p = Pending{left, right};
             } else {
-                markBits(row, left, right);
+                markBits<kWide>(row, left, right);
                 return;
             }
         } else if (q.left > q.right) {
@@ -67,10 +70,10 @@ class CoverMask {
             // Apart from both: the narrower of the second and the new span
             // goes to the bits.
             if (right - left > q.right - q.left) {
-                markBits(row, q.left, q.right);
+                markBits<kWide>(row, q.left, q.right);
                 q = Pending{left, right};
             } else {
-                markBits(row, left, right);
+                markBits<kWide>(row, left, right);
                 return;
             }
         }
@@ -233,12 +236,28 @@ class CoverMask {
         words[wr] |= tail;
     }
 
-    void markBits(int row, int left, int right) {
+    template <bool kSummary> void markBits(int row, int left, int right) {
         const auto r = static_cast<std::size_t>(row - top_);
         hasBits_[r] = 1;
         std::uint64_t* bits = bits_.data() + r * words_;
-        std::uint64_t* summary = summary_.data() + r * summaryWords_;
         const int wl = left >> 6, wr = right >> 6;
+        if (!kSummary) {
+            // Mostly within one or two words: done here, as SetRange is a
+            // call.
+            if (wr - wl > 1) {
+                SetRange(bits, left, right);
+                return;
+            }
+            const std::uint64_t head = ~0ull << (left & 63), tail = ~0ull >> (63 - (right & 63));
+            if (wl == wr) {
+                bits[wl] |= head & tail;
+            } else {
+                bits[wl] |= head;
+                bits[wr] |= tail;
+            }
+            return;
+        }
+        std::uint64_t* summary = summary_.data() + r * summaryWords_;
         // Narrow pens mark spans within one or two words: done here, as the
         // general case is a call.
         if (wr - wl <= 1 && (wl >> 6) == (wr >> 6)) {
@@ -258,6 +277,7 @@ class CoverMask {
     }
 
     int words_ = 0, summaryWords_ = 0, top_ = 0, rows_ = 0;
+    bool summarised_ = true;
     std::vector<Pending> pending_;
     std::vector<Pending> second_;       // per row: the other pending span
     std::vector<std::uint8_t> hasBits_; // per row: some bits are set

@@ -567,7 +567,7 @@ void FillWideLines(Surface& s, const PixelClip& clip, const WideSegment* segment
         return;
     }
     static CoverMask mask;
-    mask.begin(s.width, clip.top, clip.bottom);
+    mask.begin(s.width, clip.top, clip.bottom, width >= 64);
     if (width >= 64)
         MarkUnion(MaskSpans<true>{mask}, &mask, clip, segments, count, pen);
     else

@@ -8,9 +8,9 @@
 //   it, so converting one frame runs while the server copies the last one;
 // - on a GC without graphics exposures, so a put sends no NoExpose back;
 // - an image holds the frame from two presents ago, so it takes the changes
-//   of both frames since (palette moves are among them: the changes mark
-//   every block whose colours moved), while only this frame's rectangles
-//   are put, the screen holding the frame before.
+//   of every frame since (frame_history.h; palette moves are among them: the
+//   changes mark every block whose colours moved), while only this frame's
+//   rectangles are put, the screen holding the frame before.
 #include "platform/backend/sdl/x11_shm_present.h"
 #include "platform/backend/expand_indexed.h"
 #include "platform/backend/frame_history.h"

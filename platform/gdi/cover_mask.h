@@ -17,11 +17,11 @@ namespace platform {
 // visits only the words that hold something, clearing them as it goes, so
 // the mask is all zero again for the next fill.
 //
-// Every row also keeps one pending span, and blocks of rows (and groups of
-// blocks) keep the columns that all their rows' pending spans share, kept
-// current as spans grow. A part of a line whose reach a block already holds
-// is skipped for all the block's rows at once, so work follows new pixels,
-// not lines times pen rows.
+// For wide pens every row also keeps pending spans, and blocks of rows (and
+// groups of blocks) keep the columns that all their rows' pending spans
+// share, kept current as spans grow. A part of a line whose reach a block
+// already holds is skipped for all the block's rows at once, so work follows
+// new pixels, not lines times pen rows.
 class CoverMask {
   public:
     static constexpr int kBlockShift = 4; // 16 rows to a block
@@ -34,14 +34,18 @@ class CoverMask {
     void begin(int surfaceWidth, int top, int bottom, bool wide);
 
     // Marks columns left..right (inclusive, inside the surface) of a row.
-    // Most spans overlap the previous one of their row (the discs and bands
-    // of one line, the lines of one curve): those only widen a pending span
-    // of the row. A row keeps two pending spans, the wider first, since two
-    // curves often cross one row; the bits take a span apart from both.
-    // Wide pens (kWide) keep two pending spans a row and the blocks' shared
-    // columns: their parts overlap a lot. Narrow pens gain little from
-    // either and do without.
+    // Wide pens (kWide): most spans overlap the previous one of their row
+    // (the discs and bands of one line, the lines of one curve), and those
+    // only widen a pending span of the row. A row keeps two pending spans,
+    // the wider first, since two curves often cross one row; the bits take a
+    // span apart from both. Narrow pens go to the mask in dense scenes only,
+    // where nearly every span lies apart from what its row holds (95 % at
+    // 20 curves in 32 copies): they set their bits and nothing else.
     template <bool kWide> __attribute__((always_inline)) void mark(int row, int left, int right) {
+        if constexpr (!kWide) {
+            markBits<false>(row, left, right);
+            return;
+        }
         const auto i = static_cast<std::size_t>(row - top_);
         Pending& p = pending_[i];
         Pending& q = second_[i];
@@ -52,14 +56,6 @@ class CoverMask {
             if (left >= p.left && right <= p.right) return;
             p.left = std::min(p.left, left);
             p.right = std::max(p.right, right);
-        } else if (!kWide) {
-            if (right - left > p.right - p.left) {
-                markBits<kWide>(row, p.left, p.right);
-                p = Pending{left, right};
-            } else {
-                markBits<kWide>(row, left, right);
-                return;
-            }
         } else if (q.left > q.right) {
             q = Pending{left, right};
         } else if (Touch(q, left, right)) {
@@ -70,10 +66,10 @@ class CoverMask {
             // Apart from both: the narrower of the second and the new span
             // goes to the bits.
             if (right - left > q.right - q.left) {
-                markBits<kWide>(row, q.left, q.right);
+                markBits<true>(row, q.left, q.right);
                 q = Pending{left, right};
             } else {
-                markBits<kWide>(row, left, right);
+                markBits<true>(row, left, right);
                 return;
             }
         }
@@ -93,14 +89,15 @@ class CoverMask {
                 std::swap(p, q);
             }
         }
-        if (kWide && !(p == old)) changed(i, old);
+        if (!(p == old)) changed(i, old);
     }
 
-    // True when one of the row's pending spans already covers left..right.
+    // True when one of the row's pending spans already covers left..right
+    // (never for narrow pens, which keep none).
     template <bool kWide> bool covers(int row, int left, int right) const {
+        if (!kWide) return false;
         const auto i = static_cast<std::size_t>(row - top_);
         const Pending& p = pending_[i];
-        if (!kWide) return p.left <= left && p.right >= right;
         const Pending& q = second_[i];
         return (p.left <= left && p.right >= right) || (q.left <= left && q.right >= right);
     }

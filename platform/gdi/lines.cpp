@@ -70,10 +70,7 @@ void MarkRows(Surface& s, const PixelClip& clip, std::int64_t a, std::int64_t b,
     if (a > b) std::swap(a, b);
     a = std::max<std::int64_t>(a, clip.top);
     b = std::min<std::int64_t>(b, clip.bottom - 1);
-    std::uint64_t* damage = s.damageRows();
-    const std::uint64_t bit = 1ull << block;
-    for (std::int64_t y = a; y <= b; ++y)
-        damage[y] |= bit;
+    if (a <= b) s.markColumnRun(static_cast<int>(block), static_cast<int>(a), static_cast<int>(b));
 }
 
 // The damage of a steep line's steps iFirst..iLast, worked out from its end
@@ -112,126 +109,179 @@ void MarkSteepLine(Surface& s, const PixelClip& clip, int step, std::int64_t m0,
     }
 }
 
+// What the walk of one line needs, worked out once.
+struct ThinLine {
+    Surface* surface;
+    const PixelClip* clip;
+    std::uint8_t colour;
+    bool xMajor;
+    int step; // +-1 along the major axis
+    std::int64_t m0, n0, minor, len, iFirst, iLast;
+    std::int64_t den, twice;     // 2 len and 2 minor
+    std::int64_t r;              // at step iFirst
+    std::int64_t nFirst, mFirst; // the minor and major coordinate of step iFirst
+    std::int64_t majorStride, minorStride;
+    std::int64_t nlo; // the clip across
+    std::uint64_t span;
+    std::uint8_t* pixels;
+    int shift;
+};
+
+// The walk stands on a step's pixel: it writes it, then moves on to the next,
+// so after a run of steps it knows where the last one was.
+template <bool kRising, bool kDots, bool kClipped> struct ThinWalk {
+    std::uint8_t* p;
+    std::int64_t r, n;
+    bool on; // dotted: the pixel of this step is drawn
+
+    __attribute__((always_inline)) void put(const ThinLine& l) const {
+        if ((!kDots || on) && (!kClipped || static_cast<std::uint64_t>(n - l.nlo) <= l.span))
+            *p = l.colour;
+    }
+    // Writes this step and `more` further ones.
+    __attribute__((always_inline)) void run(const ThinLine& l, std::int64_t more) {
+        std::uint8_t* at = p;
+        std::int64_t e = r, row = n;
+        bool dot = on;
+        const std::int64_t twice = l.twice, den = l.den, major = l.majorStride;
+        const std::int64_t minorStep = kRising ? l.minorStride : -l.minorStride;
+        const std::uint8_t colour = l.colour;
+        auto write = [&] {
+            if ((!kDots || dot) && (!kClipped || static_cast<std::uint64_t>(row - l.nlo) <= l.span))
+                *at = colour;
+        };
+        write();
+        for (; more > 0; --more) {
+            e += twice;
+            at += major;
+            if (kRising ? e >= den : e < 0) {
+                e += kRising ? -den : den;
+                at += minorStep;
+                row += kRising ? 1 : -1;
+            }
+            if constexpr (kDots) dot = !dot;
+            write();
+        }
+        p = at;
+        r = e;
+        n = row;
+        on = dot;
+    }
+    // Moves on to the next step without writing it.
+    __attribute__((always_inline)) void next(const ThinLine& l) {
+        r += l.twice;
+        p += l.majorStride;
+        if (kRising ? r >= l.den : r < 0) {
+            r += kRising ? -l.den : l.den;
+            p += kRising ? l.minorStride : -l.minorStride;
+            n += kRising ? 1 : -1;
+        }
+        if constexpr (kDots) on = !on;
+    }
+};
+
+template <bool kRising, bool kDots, bool kClipped> void WalkThinLine(const ThinLine& l) {
+    ThinWalk<kRising, kDots, kClipped> w{l.pixels + (l.xMajor
+                                                         ? l.nFirst * l.surface->width + l.mFirst
+                                                         : l.mFirst * l.surface->width + l.nFirst),
+                                         l.r, l.nFirst, (l.iFirst & 1) == 0};
+    const PixelClip& clip = *l.clip;
+    if (l.xMajor) {
+        // Along x the columns are the steps: in runs of steps that stay
+        // within one block, whose rows lie between those of their ends.
+        std::int64_t i = l.iFirst, m = l.mFirst;
+        for (;;) {
+            const std::int64_t block = m >> l.shift;
+            const std::int64_t edge =
+                l.step > 0 ? ((block + 1) << l.shift) - 1 - m : m - (block << l.shift);
+            const std::int64_t more = std::min(l.iLast - i, edge);
+            const std::int64_t from = w.n;
+            w.run(l, more);
+            i += more;
+            m += l.step * more;
+            MarkRows(*l.surface, clip, from, w.n, block);
+            if (i == l.iLast) return;
+            w.next(l);
+            ++i;
+            m += l.step;
+        }
+    }
+    // Along y the steps are the rows; a line within one block and inside the
+    // clip across marks the block in all of them.
+    w.run(l, l.iLast - l.iFirst);
+    const std::int64_t mLast = l.m0 + l.step * l.iLast;
+    const std::int64_t nLast = w.n;
+    if (!kClipped && (l.nFirst >> l.shift) == (nLast >> l.shift))
+        MarkRows(*l.surface, clip, l.mFirst, mLast, nLast >> l.shift);
+    else
+        MarkSteepLine(*l.surface, clip, l.step, l.m0, l.n0, l.minor, l.len, l.iFirst, l.iLast);
+}
+
 } // namespace
 
 void DrawThinLine(Surface& s, const PixelClip& clip, int x0, int y0, int x1, int y1,
                   std::uint8_t colour, bool dotted) {
-    std::int64_t dx = static_cast<std::int64_t>(x1) - x0;
-    std::int64_t dy = static_cast<std::int64_t>(y1) - y0;
+    const std::int64_t dx = static_cast<std::int64_t>(x1) - x0;
+    const std::int64_t dy = static_cast<std::int64_t>(y1) - y0;
     if (dx == 0 && dy == 0) return;
     if (clip.left >= clip.right || clip.top >= clip.bottom) return;
-    bool xMajor = std::llabs(dx) >= std::llabs(dy);
-    std::int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
-    std::int64_t len = std::llabs(major);
-    int step = major > 0 ? 1 : -1;
-    std::int64_t m0 = xMajor ? x0 : y0, n0 = xMajor ? y0 : x0;
-    std::int64_t lo = xMajor ? clip.left : clip.top, hi = (xMajor ? clip.right : clip.bottom) - 1;
-    std::int64_t nlo = xMajor ? clip.top : clip.left, nhi = (xMajor ? clip.bottom : clip.right) - 1;
+    ThinLine l;
+    l.surface = &s;
+    l.clip = &clip;
+    l.colour = colour;
+    l.xMajor = std::llabs(dx) >= std::llabs(dy);
+    const std::int64_t major = l.xMajor ? dx : dy;
+    l.minor = l.xMajor ? dy : dx;
+    l.len = std::llabs(major);
+    l.step = major > 0 ? 1 : -1;
+    l.m0 = l.xMajor ? x0 : y0;
+    l.n0 = l.xMajor ? y0 : x0;
+    const std::int64_t lo = l.xMajor ? clip.left : clip.top;
+    const std::int64_t hi = (l.xMajor ? clip.right : clip.bottom) - 1;
+    l.nlo = l.xMajor ? clip.top : clip.left;
+    const std::int64_t nhi = (l.xMajor ? clip.bottom : clip.right) - 1;
     // Steps i (0 <= i < len) whose major coordinate lies inside the clip.
-    std::int64_t iFirst, iLast;
-    if (step > 0) {
-        iFirst = std::max<std::int64_t>(0, lo - m0);
-        iLast = std::min<std::int64_t>(len - 1, hi - m0);
+    if (l.step > 0) {
+        l.iFirst = std::max<std::int64_t>(0, lo - l.m0);
+        l.iLast = std::min<std::int64_t>(l.len - 1, hi - l.m0);
     } else {
-        iFirst = std::max<std::int64_t>(0, m0 - hi);
-        iLast = std::min<std::int64_t>(len - 1, m0 - lo);
+        l.iFirst = std::max<std::int64_t>(0, l.m0 - hi);
+        l.iLast = std::min<std::int64_t>(l.len - 1, l.m0 - lo);
     }
-    if (iFirst > iLast) return;
+    if (l.iFirst > l.iLast) return;
     // minor(i) = n0 + floor((2 i minor + len) / (2 len)), stepped exactly.
-    const std::int64_t den = 2 * len;
-    const std::int64_t num = 2 * iFirst * minor + len;
+    l.den = 2 * l.len;
+    l.twice = 2 * l.minor;
+    const std::int64_t num = 2 * l.iFirst * l.minor + l.len;
     // A line that starts inside the clip (nearly all) starts at q = 0 and
     // needs no division.
-    const std::int64_t q = iFirst == 0 ? 0 : FloorDiv(num, den);
+    const std::int64_t q = l.iFirst == 0 ? 0 : FloorDiv(num, l.den);
+    l.r = num - q * l.den;
+    l.nFirst = l.n0 + q;
+    l.mFirst = l.m0 + l.step * l.iFirst;
     // Walked by a pointer into the pixels; the minor coordinate moves by at
     // most one per step, since |2 minor| <= 2 len.
-    const std::int64_t stride = s.width;
-    const std::int64_t majorStride = xMajor ? step : step * stride;
-    const std::int64_t minorStride = xMajor ? stride : 1;
-    const std::int64_t mFirst = m0 + step * iFirst;
-    const std::int64_t nFirst = n0 + q;
-    std::uint8_t* p =
-        s.unmarkedPixels() + (xMajor ? nFirst * stride + mFirst : mFirst * stride + nFirst);
-    const std::int64_t twice = 2 * minor;
-    const auto span = static_cast<std::uint64_t>(nhi - nlo);
-    const int shift = s.columnShift();
-    // The walk stands on a step's pixel: it writes it, then moves on to the
-    // next, so after a run of steps it knows the row of the last one. The
-    // move goes without a branch (the minor coordinate changes on a share of
-    // the steps that no predictor can follow).
-    auto walk = [&](auto rising, auto dots, auto clipped) {
-        constexpr bool kRising = decltype(rising)::value, kDots = decltype(dots)::value;
-        constexpr bool kClipped = decltype(clipped)::value;
-        std::int64_t r = num - q * den, n = nFirst, i = iFirst;
-        // Rising lines keep r - den < 0 and falling ones r >= 0; crossing
-        // over moves the minor coordinate on.
-        const std::int64_t wrap = kRising ? den : -den;
-        const std::int64_t diagonal = majorStride + (kRising ? minorStride : -minorStride);
-        auto put = [&] {
-            if ((!kDots || (i & 1) == 0) &&
-                (!kClipped || static_cast<std::uint64_t>(n - nlo) <= span))
-                *p = colour;
-        };
-        auto next = [&] {
-            r += twice;
-            const bool moves = kRising ? r >= den : r < 0;
-            r -= moves ? wrap : 0;
-            p += moves ? diagonal : majorStride;
-            n += moves ? (kRising ? 1 : -1) : 0;
-            ++i;
-        };
-        // Writes the steps from the one it stands on to `to`.
-        auto run = [&](std::int64_t to) {
-            put();
-            while (i < to) {
-                next();
-                put();
-            }
-        };
-        if (xMajor) {
-            // Along x the columns are the steps: in runs of steps that stay
-            // within one block, whose rows lie between those of their ends.
-            std::int64_t m = mFirst;
-            for (;;) {
-                const std::int64_t block = m >> shift;
-                const std::int64_t edge =
-                    step > 0 ? ((block + 1) << shift) - 1 - m : m - (block << shift);
-                const std::int64_t to = std::min(iLast, i + edge);
-                const std::int64_t from = n;
-                run(to);
-                MarkRows(s, clip, from, n, block);
-                if (i == iLast) return;
-                next();
-                m = m0 + step * i;
-            }
-        }
-        // Along y the steps are the rows; a line within one block and inside
-        // the clip across marks the block in all of them.
-        run(iLast);
-        if (!kClipped && (nFirst >> shift) == (n >> shift))
-            MarkRows(s, clip, mFirst, m0 + step * iLast, n >> shift);
-        else
-            MarkSteepLine(s, clip, step, m0, n0, minor, len, iFirst, iLast);
-    };
+    l.majorStride = l.xMajor ? l.step : l.step * static_cast<std::int64_t>(s.width);
+    l.minorStride = l.xMajor ? s.width : 1;
+    l.span = static_cast<std::uint64_t>(nhi - l.nlo);
+    l.pixels = s.unmarkedPixels();
+    l.shift = s.columnShift();
     // The minor coordinate of every step lies between those of the end
     // points: a line whose ends are both inside the clip across it (most
     // are) needs no test per pixel.
-    const bool inside = std::min(n0, n0 + minor) >= nlo && std::max(n0, n0 + minor) <= nhi;
-    auto walkClipped = [&](auto rising, auto dots) {
-        if (inside)
-            walk(rising, dots, std::false_type{});
-        else
-            walk(rising, dots, std::true_type{});
-    };
-    if (dotted) {
-        if (minor >= 0)
-            walkClipped(std::true_type{}, std::true_type{});
-        else
-            walkClipped(std::false_type{}, std::true_type{});
-    } else if (minor >= 0) {
-        walkClipped(std::true_type{}, std::false_type{});
-    } else {
-        walkClipped(std::false_type{}, std::false_type{});
+    const bool inside =
+        std::min(l.n0, l.n0 + l.minor) >= l.nlo && std::max(l.n0, l.n0 + l.minor) <= nhi;
+    const bool rising = l.minor >= 0;
+    const int kind = (rising ? 4 : 0) | (dotted ? 2 : 0) | (inside ? 0 : 1);
+    switch (kind) {
+    case 0: return WalkThinLine<false, false, false>(l);
+    case 1: return WalkThinLine<false, false, true>(l);
+    case 2: return WalkThinLine<false, true, false>(l);
+    case 3: return WalkThinLine<false, true, true>(l);
+    case 4: return WalkThinLine<true, false, false>(l);
+    case 5: return WalkThinLine<true, false, true>(l);
+    case 6: return WalkThinLine<true, true, false>(l);
+    default: return WalkThinLine<true, true, true>(l);
     }
 }
 

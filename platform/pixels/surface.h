@@ -20,7 +20,10 @@ namespace platform {
 // columns, at most 64 blocks a row. Writable accessors mark what they hand
 // out (a whole row, or all); writers that know their span take the row
 // unmarked and mark only the span, so a frame's presenting pays for what the
-// frame drew and not for the whole screen.
+// frame drew and not for the whole screen. A writer that goes down the rows
+// in one block of columns (a one-pixel line) marks the run of rows at once
+// in a second form, one bit a row per block, which is folded into the rows
+// when the damage is read.
 class Surface {
   public:
     Surface(int w, int h) { resize(w, h); }
@@ -40,6 +43,9 @@ class Surface {
         while ((static_cast<long>(w) - 1) >> shift_ >= 64)
             ++shift_;
         damage_.assign(static_cast<std::size_t>(h), 0);
+        bands_ = (h + 63) >> 6;
+        columnRuns_.assign(static_cast<std::size_t>(blockCount()) * bands_, 0);
+        columnRunsMarked_ = false;
         damageAll();
     }
 
@@ -90,6 +96,20 @@ class Surface {
         damage_[static_cast<std::size_t>(y)] |= columnBits(left, right);
     }
     void markPixel(int x, int y) { damage_[static_cast<std::size_t>(y)] |= 1ull << (x >> shift_); }
+    // Rows top..bottom (top <= bottom, inside the surface) of one block of
+    // columns, a few words whatever their number.
+    void markColumnRun(int block, int top, int bottom) {
+        std::uint64_t* run = columnRuns_.data() + static_cast<std::size_t>(block) * bands_;
+        const int last = bottom >> 6;
+        std::uint64_t bits = ~0ull << (top & 63);
+        for (int w = top >> 6; w < last; ++w) {
+            run[w] |= bits;
+            bits = ~0ull;
+        }
+        run[last] |= bits & (~0ull >> (63 - (bottom & 63)));
+        columnRunsMarked_ = true;
+    }
+    int blockCount() const { return width > 0 ? ((width - 1) >> shift_) + 1 : 1; }
     // The damage rows themselves, for a writer that marks pixel by pixel.
     std::uint64_t* damageRows() { return damage_.data(); }
     void damageAll() {
@@ -101,11 +121,14 @@ class Surface {
     // included, which this writes first).
     const std::vector<std::uint64_t>& damage() const {
         flushPending();
+        foldColumnRuns();
         return damage_;
     }
     void clearDamage() {
         flushPending();
         std::fill(damage_.begin(), damage_.end(), 0);
+        if (columnRunsMarked_) std::fill(columnRuns_.begin(), columnRuns_.end(), 0);
+        columnRunsMarked_ = false;
     }
 
     // Keeps drawing for later; the previous pending drawing is written first.
@@ -128,8 +151,45 @@ class Surface {
     }
 
   private:
+    // A 64 x 64 matrix of bits, row i in a[i], turned over its diagonal.
+    static void transposeBits(std::uint64_t a[64]) {
+        std::uint64_t m = 0x00000000FFFFFFFFull;
+        for (int j = 32; j != 0; j >>= 1, m ^= m << j) {
+            for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+                const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
+                a[k] ^= t << j;
+                a[k | j] ^= t;
+            }
+        }
+    }
+    // Moves the column runs into the rows' damage, 64 rows at a time: the
+    // runs of all blocks in those rows, turned over, are the rows' bits.
+    void foldColumnRuns() const {
+        if (!columnRunsMarked_) return;
+        const int blocks = blockCount();
+        for (int band = 0; band < bands_; ++band) {
+            std::uint64_t bits[64] = {};
+            for (int b = 0; b < blocks; ++b) {
+                std::uint64_t& run = columnRuns_[static_cast<std::size_t>(b) * bands_ + band];
+                bits[b] = run;
+                run = 0;
+            }
+            transposeBits(bits);
+            const int top = band << 6, rows = std::min(64, height - top);
+            for (int r = 0; r < rows; ++r)
+                damage_[static_cast<std::size_t>(top + r)] |= bits[r];
+        }
+        columnRunsMarked_ = false;
+    }
+
     std::vector<std::uint8_t> pixels_;
-    std::vector<std::uint64_t> damage_; // per row, see above
+    // Per row, see above; folding the column runs in is no change that a
+    // reader could see, so it may happen while reading.
+    mutable std::vector<std::uint64_t> damage_;
+    // Per block of columns, one bit for each row: bands_ words a block.
+    mutable std::vector<std::uint64_t> columnRuns_;
+    int bands_ = 0;
+    mutable bool columnRunsMarked_ = false; // some run waits to be folded
     int shift_ = 6;
     mutable std::function<void()> pending_;
     const void* tag_ = nullptr;

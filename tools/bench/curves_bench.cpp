@@ -589,6 +589,10 @@ BENCHMARK_CAPTURE(BM_SaverTick, heavy_w1, (Config{20, 32, 99, 1}), Show::None)
     ->Apply(Sizes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+BENCHMARK_CAPTURE(BM_SaverTick, heavy_w1_with_present, (Config{20, 32, 99, 1}), Show::Changes)
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK_CAPTURE(BM_HeavyFrameOurs, w200, 200)
     ->Apply(Sizes)
     ->Unit(benchmark::kMillisecond)

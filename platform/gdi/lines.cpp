@@ -386,7 +386,17 @@ template <class Spans> struct WidePainter {
         }
     }
 
-    void disc(std::int64_t cx, std::int64_t cy) {
+    // Rows of a band that reach the full pen radius on both sides of its
+    // line. The disc of either end point lies on the line, so in those rows
+    // it lies within the band's span, which holds its row already.
+    struct Rows {
+        std::int64_t first = 1, last = 0; // none while first > last
+        bool has(std::int64_t y) const { return y >= first && y <= last; }
+    };
+
+    // The disc of an end point, but for the rows that the bands of its lines
+    // (a, b) hold it in.
+    void disc(std::int64_t cx, std::int64_t cy, Rows a = {}, Rows b = {}) {
         const std::int64_t half = pen.half;
         if (cx + half < clip.left || cx - half >= clip.right) return;
         const std::int64_t top = std::max<std::int64_t>(cy - half, clip.top);
@@ -395,31 +405,34 @@ template <class Spans> struct WidePainter {
         const std::int64_t reachR = std::min<std::int64_t>(cx + half, clip.right - 1);
         eachOpenRow(
             top, bottom, reachL, reachR, [&](std::int64_t y) __attribute__((always_inline)) {
+                if (a.has(y) || b.has(y)) return;
                 const std::int64_t t = y - cy;
                 const std::int64_t k = pen.disc[static_cast<std::size_t>(t < 0 ? -t : t)];
                 markClipped(y, cx - k, cx + k);
             });
     }
 
-    void band(const WideSegment& g) {
+    // Marks the band of a line; answers the rows where it reaches the full
+    // radius on both sides.
+    Rows band(const WideSegment& g) {
         std::int64_t ax = g.x0, ay = g.y0, bx = g.x1, by = g.y1;
         if (ay > by) {
             std::swap(ax, bx);
             std::swap(ay, by);
         }
         const std::int64_t dx = bx - ax, dy = by - ay, half = pen.half;
-        if (dx == 0 && dy == 0) return;
-        if (std::min(ax, bx) - half >= clip.right || std::max(ax, bx) + half < clip.left) return;
+        if (dx == 0 && dy == 0) return {};
+        if (std::min(ax, bx) - half >= clip.right || std::max(ax, bx) + half < clip.left) return {};
         if (dy == 0) {
             const std::int64_t top = std::max<std::int64_t>(ay - half, clip.top);
             const std::int64_t bottom = std::min<std::int64_t>(ay + half, clip.bottom - 1);
             const std::int64_t l = std::max<std::int64_t>(std::min(ax, bx), clip.left);
             const std::int64_t r = std::min<std::int64_t>(std::max(ax, bx), clip.right - 1);
-            if (l > r) return;
+            if (l > r) return {};
             eachOpenRow(
                 top, bottom, l,
                 r, [&](std::int64_t y) __attribute__((always_inline)) { markClipped(y, l, r); });
-            return;
+            return {}; // flat: its rows end at the end points
         }
         if (dx == 0) {
             const std::int64_t top = std::max<std::int64_t>(ay, clip.top);
@@ -429,7 +442,7 @@ template <class Spans> struct WidePainter {
             eachOpenRow(
                 top, bottom, l,
                 r, [&](std::int64_t y) __attribute__((always_inline)) { markClipped(y, l, r); });
-            return;
+            return Rows{top, bottom};
         }
         // Points A + t d + s n, t in [0, 1], |s| <= r, n the unit normal. In
         // a row, t = 0 at s = sA and t = 1 at s = sA - sSpan; x falls by
@@ -504,11 +517,12 @@ template <class Spans> struct WidePainter {
         to = std::min(to, bottom);
         if (from > to) {
             eachOpenRow(top, bottom, reachL, reachR, edgeRow);
-            return;
+            return {};
         }
         eachOpenRow(top, from - 1, reachL, reachR, edgeRow);
         eachOpenRow(from, to, reachL, reachR, innerRow);
         eachOpenRow(to + 1, bottom, reachL, reachR, edgeRow);
+        return Rows{from, to};
     }
 };
 
@@ -567,16 +581,27 @@ void MarkUnion(Spans spans, CoverMask* mask, const PixelClip& clip, const WideSe
                 from = to;
                 continue;
             }
+            // Joined lines share a point: its disc is marked once, after the
+            // bands on both sides of it, which hold most of its rows.
+            bool waiting = false; // the disc of the last end point
+            typename WidePainter<Spans>::Rows waitingRows;
             for (int i = from; i < to; ++i) {
                 const WideSegment& g = segments[i];
-                // Joined lines share a point: its disc is marked once.
-                if (!haveLast || g.x0 != lastX || g.y0 != lastY) paint.disc(g.x0, g.y0);
-                if (g.x1 != g.x0 || g.y1 != g.y0) paint.disc(g.x1, g.y1);
-                paint.band(g);
+                const bool joined = haveLast && g.x0 == lastX && g.y0 == lastY;
+                const auto rows = paint.band(g);
+                if (joined) {
+                    if (waiting) paint.disc(lastX, lastY, waitingRows, rows);
+                } else {
+                    if (waiting) paint.disc(lastX, lastY, waitingRows);
+                    paint.disc(g.x0, g.y0, rows);
+                }
+                waiting = g.x1 != g.x0 || g.y1 != g.y0;
+                waitingRows = rows;
                 haveLast = true;
                 lastX = g.x1;
                 lastY = g.y1;
             }
+            if (waiting) paint.disc(lastX, lastY, waitingRows);
             from = to;
         }
     }

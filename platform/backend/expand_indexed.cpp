@@ -422,6 +422,7 @@ bool CanExpandBy(ExpandWay way) {
 
 void ExpandIndexedBy(ExpandWay way, ExpandStores stores, const std::uint8_t* src, int srcPitch,
                      int width, int height, const Pixel32* table, void* dst, int dstPitch) {
+    if (width < 1 || height < 1) return;
     switch (way) {
     case ExpandWay::Vbmi:
         ExpandVbmi(stores, src, srcPitch, width, height, table, dst, dstPitch);
@@ -435,6 +436,7 @@ void ExpandIndexedBy(ExpandWay way, ExpandStores stores, const std::uint8_t* src
 void ExpandChangedBy(ExpandWay way, ExpandStores stores, const std::uint8_t* src, int srcPitch,
                      int width, int height, const FrameChanges& changes, const Pixel32* table,
                      void* dst, int dstPitch) {
+    if (width < 1 || height < 1) return;
     switch (way) {
     case ExpandWay::Vbmi:
         ExpandChangedVbmi(stores, src, srcPitch, width, height, changes, table, dst, dstPitch);

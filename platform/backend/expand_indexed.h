@@ -35,7 +35,8 @@ void FillPixelTable(Pixel32 (&table)[256], const std::uint32_t* colours, ToPixel
 
 // Writes width x height pixels: each source byte (rows srcPitch bytes apart)
 // looked up in table (256 entries), to destination rows dstPitch bytes apart.
-// The destination need not be aligned for Pixel32.
+// The destination need not be aligned for Pixel32. A size that is not
+// positive writes nothing.
 void ExpandIndexed(const std::uint8_t* src, int srcPitch, int width, int height,
                    const Pixel32* table, void* dst, int dstPitch);
 // Writes again only the blocks that changes marks, the rest of dst holding

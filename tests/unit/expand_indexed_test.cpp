@@ -14,6 +14,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,6 +153,23 @@ TEST(ExpandIndexed, RunsOfOneIndexEndExactlyWhereTheyEnd) {
                     << way << ": odd byte at " << odd << ", pixel " << x;
             EXPECT_EQ(dst[kWidth], 0xDEADBEEFu) << "nothing past the row";
         }
+}
+
+// A size that is not positive (a window not yet laid out, a bad caller)
+// writes nothing, where a wider loop's head or tail could run backwards.
+TEST(ExpandIndexed, WritesNothingForASizeThatIsNotPositive) {
+    const Table table(Top::Varies);
+    const std::vector<std::uint8_t> src(64, 7);
+    std::vector<std::uint64_t> rows(4, ~0ull);
+    platform::FrameChanges changes;
+    changes.rows = rows.data();
+    for (const auto& [width, height] : {std::pair{-5, 3}, std::pair{3, -5}, std::pair{-64, -1}}) {
+        std::vector<std::uint32_t> dst(64, 0xDEADBEEFu);
+        platform::ExpandIndexed(src.data(), 8, width, height, table.at, dst.data(), 32);
+        platform::ExpandChanged(src.data(), 8, width, height, changes, table.at, dst.data(), 32);
+        for (std::uint32_t px : dst)
+            ASSERT_EQ(px, 0xDEADBEEFu) << width << "x" << height;
+    }
 }
 
 // A frame may end at the end of its memory: the last row's tail reads no

@@ -488,6 +488,17 @@ template <class Spans> struct WidePainter {
             const double xr = std::min(std::max(xc + rx, -1.0e6), 1.0e6);
             markClipped(y, -OffsetFloor(kEdgeSlack - xl), OffsetFloor(xr + kEdgeSlack));
         };
+        // Every point of such a row's span lies within r of the line between
+        // the end points, so within the end points' columns -+ half (the
+        // rounding is far inside the slack): a band whose columns, with a
+        // pixel to spare, lie inside the clip needs neither clamp.
+        const bool inside =
+            std::min(ax, bx) - half - 2 >= clip.left && std::max(ax, bx) + half + 2 < clip.right;
+        auto innerRowInside = [&](std::int64_t y) __attribute__((always_inline)) {
+            const double xc = static_cast<double>(ax) + static_cast<double>(y - ay) * slope;
+            spans.mark(static_cast<int>(y), static_cast<int>(-OffsetFloor(kEdgeSlack - (xc - rx))),
+                       static_cast<int>(OffsetFloor(xc + rx + kEdgeSlack)));
+        };
         // From `from` on (rising: sA >= r; falling: sA <= -r), and up to
         // `to` (rising: sB <= -r; falling: sB >= r).
         auto fromHolds = [&](std::int64_t y) {
@@ -520,7 +531,10 @@ template <class Spans> struct WidePainter {
             return {};
         }
         eachOpenRow(top, from - 1, reachL, reachR, edgeRow);
-        eachOpenRow(from, to, reachL, reachR, innerRow);
+        if (inside)
+            eachOpenRow(from, to, reachL, reachR, innerRowInside);
+        else
+            eachOpenRow(from, to, reachL, reachR, innerRow);
         eachOpenRow(to + 1, bottom, reachL, reachR, edgeRow);
         return Rows{from, to};
     }

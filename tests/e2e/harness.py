@@ -795,6 +795,19 @@ class XServer:
         with open(os.path.join(self._fbdir, "Xvfb_screen0"), "rb") as f:
             return f.read()
 
+    def wait_for_pictures(self, count, timeout):
+        """Waits until the screen has shown count new pictures, each one
+        different from the one before: as many frames at least of a program
+        that changes the screen with every frame. False on the timeout."""
+        seen = {"last": self._dump(), "new": 0}
+
+        def enough():
+            now = self._dump()
+            if now != seen["last"]:
+                seen.update(last=now, new=seen["new"] + 1)
+            return seen["new"] >= count
+        return wait_until(enough, timeout, interval=0.01)
+
     def screenshot(self, source="auto"):
         if source == "auto":
             source = "xwd" if have_tools("xwd") else "framebuffer"

@@ -7,6 +7,7 @@ DUD_HACK=build/dud-hack python3 tests/e2e/test_hack.py
 """
 
 import os
+import re
 import signal
 import sys
 import time
@@ -27,6 +28,15 @@ DRAWS_WITHIN = 20.0
 # wide enough for a sanitizer build on a loaded machine; how fast it ends is
 # not what these tests check.
 PROMPTLY = 5.0
+
+
+def read_ppm(path):
+    """Width, height and the red, green, blue bytes of a binary pixmap."""
+    with open(path, "rb") as f:
+        data = f.read()
+    magic, width, height, top, pixels = data.split(maxsplit=4)
+    assert magic == b"P6" and top == b"255", data[:20]
+    return int(width), int(height), pixels
 
 
 class HackTest(unittest.TestCase):
@@ -117,6 +127,34 @@ class HackTest(unittest.TestCase):
                                  "the 8 x 8 square at %d,%d is not one colour" % (bx, by))
         hack.terminate()
         self.assert_ends(hack, PROMPTLY, 0, "SIGTERM")
+
+    def test_a_long_run_by_changes_shows_exactly_its_last_frame(self):
+        # One curve with a short trail: most frames after the first go by
+        # their changes (only those blocks converted, only their rectangles
+        # put), drawing and erasing as the palette moves. After a run of
+        # them the window must show exactly the colours of the last frame,
+        # which dud-hack writes at its end. An odd size: a row's last block
+        # is narrower.
+        box = (37, 23, 701, 517)
+        w = self.window(*box)
+        last = os.path.join(self.x.windir, "last-frame.ppm")
+        hack = self.run_hack("-window-id", hex(w.id), "-symmetry", "1", "-trail-length", "10",
+                             env={"DUD_STATS": "1", "DUD_HACK_LAST_FRAME": last})
+        self.assert_draws(hack, box)
+        self.assertTrue(self.x.wait_for_pictures(60, timeout=60),
+                        "fewer than 60 frames: " + hack.stderr())
+        hack.terminate()
+        self.assert_ends(hack, PROMPTLY, 0, "SIGTERM")
+        converted = re.search(r"([0-9.]+) % of their pixels converted", hack.stderr())
+        self.assertIsNotNone(converted, hack.stderr())
+        self.assertLess(float(converted.group(1)), 50.0, "few frames went by their changes")
+        width, height, rgb = read_ppm(last)
+        self.assertEqual((width, height), box[2:])
+        image = self.x.screenshot()
+        wrong = [(x, y) for y in range(height) for x in range(width)
+                 if image.rgb(box[0] + x, box[1] + y)
+                 != tuple(rgb[3 * (y * width + x):3 * (y * width + x) + 3])]
+        self.assertEqual(wrong[:5], [], "%d pixels differ from the last frame" % len(wrong))
 
     def test_follows_a_resize_of_its_window(self):
         w = self.window(40, 40, 300, 200)

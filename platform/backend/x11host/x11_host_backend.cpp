@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -85,6 +86,7 @@ class Host final : public X11HostBackend {
   public:
     Host(Display* d, const X11HostSpec& spec) : display_(d), spec_(spec) {}
     ~Host() override {
+        writeLastFrame();
         image_.reset();
         if (gc_) XFreeGC(display_, gc_);
         if (own_) XDestroyWindow(display_, window_);
@@ -135,6 +137,9 @@ class Host final : public X11HostBackend {
     void findPlace();
     void presentEnlarged(const std::uint8_t* pixels, int width, int height, int pitch,
                          const std::uint32_t* colours);
+    void keepLastFrame(const std::uint8_t* pixels, int width, int height, int pitch,
+                       const std::uint32_t* colours);
+    void writeLastFrame() const;
     bool endWith(BackendEvent* event, bool restart);
     void loseWindow(const char* how);
     bool handle(const XEvent& xe, BackendEvent* event);
@@ -164,6 +169,12 @@ class Host final : public X11HostBackend {
     // written the picture or the window since.
     bool holdsFrame_ = false;
     int heldW_ = 0, heldH_ = 0;
+    // DUD_HACK_LAST_FRAME: where the last frame presented goes at the end,
+    // its colours as a whole present shows them, for a test to compare the
+    // window with. Kept only when asked for.
+    const char* lastFramePath_ = std::getenv("DUD_HACK_LAST_FRAME");
+    std::vector<std::uint8_t> lastFrame_; // red, green, blue a pixel
+    int lastWidth_ = 0, lastHeight_ = 0;
     std::uint32_t resizeAt_ = 0;
     std::vector<std::uint32_t> rowBuffer_;
     std::vector<std::uint32_t> shrunk_;
@@ -319,10 +330,36 @@ void Host::presentEnlarged(const std::uint8_t* pixels, int width, int height, in
     }
 }
 
+void Host::keepLastFrame(const std::uint8_t* pixels, int width, int height, int pitch,
+                         const std::uint32_t* colours) {
+    lastWidth_ = width;
+    lastHeight_ = height;
+    lastFrame_.resize(static_cast<std::size_t>(width) * height * 3);
+    std::uint8_t* out = lastFrame_.data();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, out += 3) {
+            const std::uint32_t c = colours[pixels[static_cast<std::ptrdiff_t>(y) * pitch + x]];
+            out[0] = static_cast<std::uint8_t>(c >> 16);
+            out[1] = static_cast<std::uint8_t>(c >> 8);
+            out[2] = static_cast<std::uint8_t>(c);
+        }
+}
+
+// A binary portable pixmap.
+void Host::writeLastFrame() const {
+    if (!lastFramePath_ || !*lastFramePath_ || lastFrame_.empty()) return;
+    FILE* f = std::fopen(lastFramePath_, "wb");
+    if (!f) return;
+    std::fprintf(f, "P6\n%d %d\n255\n", lastWidth_, lastHeight_);
+    std::fwrite(lastFrame_.data(), 1, lastFrame_.size(), f);
+    std::fclose(f);
+}
+
 void Host::present(int window, const std::uint8_t* pixels, int width, int height, int pitch,
                    const std::uint32_t* colours) {
     if (window != kTargetId || !attached_ || lost_ || g_targetGone) return;
     holdsFrame_ = false;
+    if (lastFramePath_) keepLastFrame(pixels, width, height, pitch, colours);
     if (enlargement_ > 1) {
         presentEnlarged(pixels, width, height, pitch, colours);
         return;
@@ -385,6 +422,7 @@ void Host::presentChanges(int window, const std::uint8_t* pixels, int width, int
         present(window, pixels, width, height, pitch, colours);
         return;
     }
+    if (lastFramePath_) keepLastFrame(pixels, width, height, pitch, colours);
     Pixel32 table[256];
     FillPixelTable(table, colours, [this](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         return colour_.pack(std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b);

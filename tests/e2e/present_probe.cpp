@@ -21,7 +21,7 @@
 // tests/e2e/test_present.py computes.
 //
 // With "runs", each line "N tight" or "N paced" on stdin presents the next
-// N frames as changes, each new indices in one rectangle of a cycle: tight
+// N frames as changes, each new indices in two rectangles of a cycle: tight
 // one after the other with no event handled between them, paced with 30 ms
 // of events between frames; then "shown K P" (K the last frame's number).
 // The palette stays that of the first frame. The frames are the ones
@@ -81,13 +81,14 @@ std::uint8_t Index(int frame, int x, int y) {
     return static_cast<std::uint8_t>((x * 7 + y * 13 + (x * y) % 5) % 200);
 }
 
-// The rectangles that frames 2, 3, ... of the runs change in turn: in
-// blocks of 64 columns but for the last, narrower block of a 331-wide
-// screen, overlapping now and then.
+// The rectangles that frames 2, 3, ... of the runs change, frame n the
+// ones at n - 2 and n + 1 of the cycle: in blocks of 64 columns but for the
+// last, narrower block of a 331-wide screen, overlapping now and then.
 const Rect kRunRects[] = {
     {0, 0, 64, 10},    {64, 5, 128, 20},   {192, 30, 139, 50}, {0, 60, 64, 127},
     {128, 100, 64, 1}, {64, 150, 256, 37}, {0, 0, 331, 3},
 };
+constexpr int kRunCycle = sizeof kRunRects / sizeof kRunRects[0];
 
 std::uint8_t RunIndex(int frame, int x, int y) {
     return static_cast<std::uint8_t>((x * 3 + y * 11 + frame * 29) % 256);
@@ -96,20 +97,22 @@ std::uint8_t RunIndex(int frame, int x, int y) {
 // Frame `frame` (from 2) of the runs into pixels, and its changes against
 // the one before, clipped to the screen.
 void RunFrame(int frame, int w, int h, int pitch, std::vector<std::uint8_t>& pixels,
-              std::vector<std::uint64_t>& rows, Rect* rect, platform::FrameChanges* changes) {
-    const Rect& r = kRunRects[(frame - 2) % (sizeof kRunRects / sizeof kRunRects[0])];
-    const int x0 = std::min(r.x, w), x1 = std::min(r.x + r.width, w);
-    const int y0 = std::min(r.y, h), y1 = std::min(r.y + r.height, h);
+              std::vector<std::uint64_t>& rows, Rect (&rects)[2], platform::FrameChanges* changes) {
     rows.assign(static_cast<std::size_t>(h), 0);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            pixels[static_cast<std::size_t>(y) * pitch + x] = RunIndex(frame, x, y);
-            rows[static_cast<std::size_t>(y)] |= std::uint64_t{1} << ((x >> 6) & 63);
-        }
-    *rect = {x0, y0, x1 - x0, y1 - y0};
+    for (int k = 0; k < 2; ++k) {
+        const Rect& r = kRunRects[(frame - 2 + 3 * k) % kRunCycle];
+        const int x0 = std::min(r.x, w), x1 = std::min(r.x + r.width, w);
+        const int y0 = std::min(r.y, h), y1 = std::min(r.y + r.height, h);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                pixels[static_cast<std::size_t>(y) * pitch + x] = RunIndex(frame, x, y);
+                rows[static_cast<std::size_t>(y)] |= std::uint64_t{1} << ((x >> 6) & 63);
+            }
+        rects[k] = {x0, y0, x1 - x0, y1 - y0};
+    }
     changes->rows = rows.data();
-    changes->rects = rect;
-    changes->rectCount = 1;
+    changes->rects = rects;
+    changes->rectCount = 2;
 }
 
 } // namespace
@@ -166,7 +169,7 @@ int main(int argc, char** argv) {
         };
         int frame = 1;
         std::vector<std::uint64_t> rows;
-        Rect rect{};
+        Rect rects[2];
         platform::FrameChanges changes;
         for (;;) {
             if (!handle(backend.ticks() + 20)) return 0;
@@ -179,7 +182,7 @@ int main(int argc, char** argv) {
             if (std::sscanf(line, "%d %15s", &n, how) != 2) return 1;
             for (int k = 0; k < n; ++k) {
                 if (k > 0 && std::string(how) == "paced" && !handle(backend.ticks() + 30)) return 0;
-                RunFrame(++frame, w, h, pitch, pixels, rows, &rect, &changes);
+                RunFrame(++frame, w, h, pitch, pixels, rows, rects, &changes);
                 backend.presentChanges(window, pixels.data(), w, h, pitch, colours, changes);
             }
             Shown(frame, sdlWindow);

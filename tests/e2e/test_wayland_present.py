@@ -3,7 +3,7 @@ compositor hands back in its own time, so a buffer reused may hold a frame
 several frames old, and frames come faster than the compositor asks for
 them: what reaches the screen must still be every frame exactly, as if
 converted whole. dud-present-probe shows a first frame whole, then runs of
-frames each changing one rectangle (tight: no event handled between them,
+frames each changing two rectangles (tight: no event handled between them,
 so frames are skipped; paced: each drawn), and every pixel of the output,
 as grim takes it from a headless sway, is checked against the frame.
 
@@ -24,7 +24,8 @@ PROBE = os.environ.get("DUD_PRESENT_PROBE")
 # Odd sizes: the last block of 64 columns is narrower.
 WIDTH, HEIGHT = 331, 187
 OUTPUT = "HEADLESS-1"
-# The rectangles frames 2, 3, ... change in turn, as the probe has them.
+# The rectangles frames 2, 3, ... change, frame n those at n - 2 and n + 1
+# of the cycle, as the probe has them.
 RUN_RECTS = ((0, 0, 64, 10), (64, 5, 128, 20), (192, 30, 139, 50), (0, 60, 64, 127),
              (128, 100, 64, 1), (64, 150, 256, 37), (0, 0, 331, 3))
 # Lines to the probe: a few frames of each kind, again after the other, so
@@ -47,11 +48,12 @@ def frame(last):
     index = [[(x * 7 + y * 13 + (x * y) % 5) % 200 for x in range(WIDTH)]
              for y in range(HEIGHT)]
     for n in range(2, last + 1):
-        rx, ry, rw, rh = RUN_RECTS[(n - 2) % len(RUN_RECTS)]
-        for y in range(ry, min(HEIGHT, ry + rh)):
-            row = index[y]
-            for x in range(rx, min(WIDTH, rx + rw)):
-                row[x] = (x * 3 + y * 11 + n * 29) % 256
+        for k in (0, 3):
+            rx, ry, rw, rh = RUN_RECTS[(n - 2 + k) % len(RUN_RECTS)]
+            for y in range(ry, min(HEIGHT, ry + rh)):
+                row = index[y]
+                for x in range(rx, min(WIDTH, rx + rw)):
+                    row[x] = (x * 3 + y * 11 + n * 29) % 256
     return [[COLOURS[i] for i in row] for row in index]
 
 

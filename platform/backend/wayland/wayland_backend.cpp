@@ -18,6 +18,7 @@
 //   process with one line.
 #include "platform/backend/wayland/wayland_backend.h"
 
+#include "platform/backend/damage_rects.h"
 #include "platform/backend/expand_indexed.h"
 #include "platform/backend/frame_history.h"
 #include "platform/backend/host_signals.h"
@@ -817,9 +818,12 @@ PoolBuffer* FreeBuffer(Cover& c, int window, int scale, int w, int h) {
     return best;
 }
 
-// Damages the changes' rectangles within a w x h buffer, or all of it
-// without changes or rectangles: on the buffer where the surface takes
-// that (version 4), else in surface coordinates, rounded outward.
+// Past this many rectangles the changes are damaged as as many strips.
+constexpr int kDamageRects = 8;
+
+// Damages the changes within a w x h buffer, or all of it without changes
+// or rectangles: on the buffer where the surface takes that (version 4),
+// else in surface coordinates, rounded outward.
 void Damage(wl_surface* surface, const FrameChanges* changes, int w, int h, int scale) {
     const bool onBuffer = wl_surface_get_version(surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
     auto add = [&](int x0, int y0, int x1, int y1) {
@@ -835,12 +839,10 @@ void Damage(wl_surface* surface, const FrameChanges* changes, int w, int h, int 
         add(0, 0, w, h);
         return;
     }
-    for (int k = 0; k < changes->rectCount; ++k) {
-        const FrameChanges::Rect& r = changes->rects[k];
-        const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
-        const int x1 = std::min(w, r.x + r.width), y1 = std::min(h, r.y + r.height);
-        if (x1 > x0 && y1 > y0) add(x0, y0, x1, y1);
-    }
+    std::vector<FrameChanges::Rect> rects;
+    DamageRects(*changes, w, h, kDamageRects, &rects);
+    for (const FrameChanges::Rect& r : rects)
+        add(r.x, r.y, r.x + r.width, r.y + r.height);
 }
 
 void Wayland::draw(Cover& c) {

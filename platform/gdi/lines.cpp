@@ -403,12 +403,17 @@ template <class Spans> struct WidePainter {
         const std::int64_t bottom = std::min<std::int64_t>(cy + half, clip.bottom - 1);
         const std::int64_t reachL = std::max<std::int64_t>(cx - half, clip.left);
         const std::int64_t reachR = std::min<std::int64_t>(cx + half, clip.right - 1);
+        const bool inside = cx - half >= clip.left && cx + half < clip.right;
         eachOpenRow(
             top, bottom, reachL, reachR, [&](std::int64_t y) __attribute__((always_inline)) {
                 if (a.has(y) || b.has(y)) return;
                 const std::int64_t t = y - cy;
                 const std::int64_t k = pen.disc[static_cast<std::size_t>(t < 0 ? -t : t)];
-                markClipped(y, cx - k, cx + k);
+                if (inside)
+                    spans.mark(static_cast<int>(y), static_cast<int>(cx - k),
+                               static_cast<int>(cx + k));
+                else
+                    markClipped(y, cx - k, cx + k);
             });
     }
 
@@ -430,8 +435,9 @@ template <class Spans> struct WidePainter {
             const std::int64_t r = std::min<std::int64_t>(std::max(ax, bx), clip.right - 1);
             if (l > r) return {};
             eachOpenRow(
-                top, bottom, l,
-                r, [&](std::int64_t y) __attribute__((always_inline)) { markClipped(y, l, r); });
+                top, bottom, l, r, [&](std::int64_t y) __attribute__((always_inline)) {
+                    spans.mark(static_cast<int>(y), static_cast<int>(l), static_cast<int>(r));
+                });
             return {}; // flat: its rows end at the end points
         }
         if (dx == 0) {
@@ -440,8 +446,9 @@ template <class Spans> struct WidePainter {
             const std::int64_t l = std::max<std::int64_t>(ax - half, clip.left);
             const std::int64_t r = std::min<std::int64_t>(ax + half, clip.right - 1);
             eachOpenRow(
-                top, bottom, l,
-                r, [&](std::int64_t y) __attribute__((always_inline)) { markClipped(y, l, r); });
+                top, bottom, l, r, [&](std::int64_t y) __attribute__((always_inline)) {
+                    spans.mark(static_cast<int>(y), static_cast<int>(l), static_cast<int>(r));
+                });
             return Rows{top, bottom};
         }
         // Points A + t d + s n, t in [0, 1], |s| <= r, n the unit normal. In
@@ -461,8 +468,12 @@ template <class Spans> struct WidePainter {
             clip.bottom - 1);
         const std::int64_t reachL = std::max<std::int64_t>(std::min(ax, bx) - half, clip.left);
         const std::int64_t reachR = std::min<std::int64_t>(std::max(ax, bx) + half, clip.right - 1);
-        // The s of the band's edge at either end of a row: t = 0 and t = 1
-        // for a rising line, the other way round for a falling one.
+        // Every point of the band lies within r of the line between the end
+        // points, so within the end points' columns -+ half (the rounding is
+        // far inside the slack): a band whose columns, with a pixel to spare,
+        // lie inside the clip needs neither clamp.
+        const bool inside =
+            std::min(ax, bx) - half - 2 >= clip.left && std::max(ax, bx) + half + 2 < clip.right;
         auto edgeRow = [&](std::int64_t y) __attribute__((always_inline)) {
             const double fy = static_cast<double>(y - ay);
             const double sA = fy * sPerRow, sB = sA - sSpan;
@@ -470,6 +481,14 @@ template <class Spans> struct WidePainter {
             const double smax = std::min(r, rising ? sA : sB);
             if (smin > smax) return;
             const double xc = static_cast<double>(ax) + fy * slope;
+            if (inside) {
+                const std::int64_t left = -OffsetFloor(kEdgeSlack - (xc - smax * xPerS));
+                const std::int64_t right = OffsetFloor(xc - smin * xPerS + kEdgeSlack);
+                if (left <= right)
+                    spans.mark(static_cast<int>(y), static_cast<int>(left),
+                               static_cast<int>(right));
+                return;
+            }
             // Far-off end points can give values beyond any surface; the
             // clip lies within +-32768, so values are kept within +-1e6.
             const double xl = std::min(std::max(xc - smax * xPerS, -1.0e6), 1.0e6);
@@ -488,12 +507,6 @@ template <class Spans> struct WidePainter {
             const double xr = std::min(std::max(xc + rx, -1.0e6), 1.0e6);
             markClipped(y, -OffsetFloor(kEdgeSlack - xl), OffsetFloor(xr + kEdgeSlack));
         };
-        // Every point of such a row's span lies within r of the line between
-        // the end points, so within the end points' columns -+ half (the
-        // rounding is far inside the slack): a band whose columns, with a
-        // pixel to spare, lie inside the clip needs neither clamp.
-        const bool inside =
-            std::min(ax, bx) - half - 2 >= clip.left && std::max(ax, bx) + half + 2 < clip.right;
         auto innerRowInside = [&](std::int64_t y) __attribute__((always_inline)) {
             const double xc = static_cast<double>(ax) + static_cast<double>(y - ay) * slope;
             spans.mark(static_cast<int>(y), static_cast<int>(-OffsetFloor(kEdgeSlack - (xc - rx))),

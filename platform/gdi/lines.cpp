@@ -73,6 +73,13 @@ void MarkRows(Surface& s, const PixelClip& clip, std::int64_t a, std::int64_t b,
     if (a <= b) s.markColumnRun(static_cast<int>(block), static_cast<int>(a), static_cast<int>(b));
 }
 
+// The first step of a steep line (minor != 0) whose column lies on the far
+// side of the edge before column x, in the direction the line goes.
+std::int64_t FirstStepPast(std::int64_t n0, std::int64_t minor, std::int64_t len, std::int64_t x) {
+    const std::int64_t k = x - n0, den = 2 * len;
+    return minor > 0 ? CeilDiv(k * den - len, 2 * minor) : FloorDiv(len - k * den, -2 * minor) + 1;
+}
+
 // The damage of a steep line's steps iFirst..iLast, worked out from its end
 // points for a line that crosses an edge of the blocks or leaves the clip
 // across: a block's steps run from the first whose column reaches its left
@@ -87,13 +94,7 @@ void MarkSteepLine(Surface& s, const PixelClip& clip, int step, std::int64_t m0,
     const std::int64_t xl = std::max<std::int64_t>(std::min(xa, xb), clip.left);
     const std::int64_t xr = std::min<std::int64_t>(std::max(xa, xb), clip.right - 1);
     if (xl > xr) return;
-    // The first step whose column lies on the far side of the edge before
-    // column x, in the direction the line goes.
-    auto firstPast = [&](std::int64_t x) {
-        const std::int64_t k = x - n0;
-        return minor > 0 ? CeilDiv(k * den - len, 2 * minor)
-                         : FloorDiv(len - k * den, -2 * minor) + 1;
-    };
+    auto firstPast = [&](std::int64_t x) { return FirstStepPast(n0, minor, len, x); };
     for (std::int64_t b = xl >> shift; b <= xr >> shift; ++b) {
         const std::int64_t cl = std::max(xl, b << shift);
         const std::int64_t cr = std::min(xr, ((b + 1) << shift) - 1);
@@ -207,14 +208,21 @@ template <bool kRising, bool kDots, bool kClipped> void WalkThinLine(const ThinL
         }
     }
     // Along y the steps are the rows; a line within one block and inside the
-    // clip across marks the block in all of them.
+    // clip across marks the block in all of them, one that crosses into the
+    // next block splits them at the first step past the edge.
     w.run(l, l.iLast - l.iFirst);
     const std::int64_t mLast = l.m0 + l.step * l.iLast;
-    const std::int64_t nLast = w.n;
-    if (!kClipped && (l.nFirst >> l.shift) == (nLast >> l.shift))
-        MarkRows(*l.surface, clip, l.mFirst, mLast, nLast >> l.shift);
-    else
+    const std::int64_t bFirst = l.nFirst >> l.shift, bLast = w.n >> l.shift;
+    if (!kClipped && bFirst == bLast) {
+        MarkRows(*l.surface, clip, l.mFirst, mLast, bLast);
+    } else if (!kClipped && (bLast - bFirst == 1 || bFirst - bLast == 1)) {
+        const std::int64_t cross =
+            FirstStepPast(l.n0, l.minor, l.len, std::max(bFirst, bLast) << l.shift);
+        MarkRows(*l.surface, clip, l.mFirst, l.m0 + l.step * (cross - 1), bFirst);
+        MarkRows(*l.surface, clip, l.m0 + l.step * cross, mLast, bLast);
+    } else {
         MarkSteepLine(*l.surface, clip, l.step, l.m0, l.n0, l.minor, l.len, l.iFirst, l.iLast);
+    }
 }
 
 } // namespace

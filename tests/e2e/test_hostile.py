@@ -36,6 +36,21 @@ def one_line(text):
     return lines[0] if len(lines) == 1 else None
 
 
+SHM_DEST = 0o1000  # a segment's mode bit: removed once the last process lets go
+
+
+def segments(pid):
+    """The System V shared-memory segments pid made: (id, mode, bytes)."""
+    found = []
+    with open("/proc/sysvipc/shm") as f:
+        next(f)
+        for line in f:
+            field = line.split()
+            if int(field[4]) == pid:
+                found.append((int(field[1]), int(field[2], 8), int(field[3])))
+    return found
+
+
 class HostileTest(unittest.TestCase):
     def setUp(self):
         self.x = harness.XServer(WIDTH, HEIGHT)
@@ -121,6 +136,38 @@ class HostileTest(unittest.TestCase):
         self.assertTrue(saver.alive(), saver.stderr())
         saver.terminate()
         self.assert_ends_cleanly(saver, "SIGTERM")
+
+    def test_the_shared_memory_follows_the_window_and_goes_with_the_saver(self):
+        # Each segment is marked for removal as soon as it is attached, so
+        # that none outlives the saver, even killed; a window taken away
+        # takes its images with it, whatever its replacement makes.
+        self.protect(True)
+        for end in (signal.SIGTERM, signal.SIGKILL):
+            with self.subTest(end=end.name):
+                saver, window = self.start_saver()
+                self.addCleanup(saver.kill)
+                self.assertTrue(self.x.wait_until(lambda: len(segments(saver.pid)) == 2,
+                                                  timeout=PROMPTLY),
+                                "not two images: %r" % segments(saver.pid))
+                for _ in range(3):
+                    self.x.xdotool("windowclose", str(window))
+                    back = [w for w in self.x.search(pid=saver.pid) if w != window]
+                    self.assertTrue(self.x.wait_until(
+                        lambda: back or back.extend(w for w in self.x.search(pid=saver.pid)
+                                                    if w != window), timeout=PROMPTLY),
+                        "no new window")
+                    window = back[0]
+                    self.assertTrue(self.x.wait_until(lambda: len(segments(saver.pid)) == 2,
+                                                      timeout=PROMPTLY),
+                                    "images of a window gone are left: %r"
+                                    % segments(saver.pid))
+                self.assertTrue(saver.alive(), saver.stderr())
+                self.assertEqual([s for s in segments(saver.pid) if not s[1] & SHM_DEST], [])
+                saver.signal(end)
+                self.assertIsNotNone(saver.wait(PROMPTLY), "still running after %s" % end.name)
+                self.assertTrue(self.x.wait_until(lambda: segments(saver.pid) == [],
+                                                  timeout=PROMPTLY),
+                                "segments outlive the saver: %r" % segments(saver.pid))
 
     def test_an_unprotected_saver_taken_off_the_screen_ends_and_frees_its_lock(self):
         self.protect(False)

@@ -91,21 +91,22 @@ class PresentTest(unittest.TestCase):
             raise unittest.SkipTest("DUD_PRESENT_PROBE does not name the built probe")
         cls.frames = {frame: expected(frame) for frame in range(1, FRAMES + 1)}
 
-    def mismatches(self, x, want):
+    def mismatches(self, x, want, slack=0):
         shot = x.screenshot()
         wrong = []
         for y in range(HEIGHT):
             for px in range(WIDTH):
                 got = shot.rgb(px, y)
-                if got != want[y][px]:
+                if got != want[y][px] and (
+                        not slack or max(abs(a - b) for a, b in zip(got, want[y][px])) > slack):
                     wrong.append(((px, y), got, want[y][px]))
         return wrong
 
-    def shows(self, x, want):
+    def shows(self, x, want, slack=0):
         wrong = []
 
         def right():
-            wrong[:] = self.mismatches(x, want)
+            wrong[:] = self.mismatches(x, want, slack)
             return not wrong
         harness.wait_until(right, timeout=SHOWS_WITHIN, interval=0.2)
         return wrong
@@ -118,8 +119,16 @@ class PresentTest(unittest.TestCase):
                     self.skipTest("unshare cannot make user and IPC namespaces here")
                 self.check(env, server_args, prefix, path)
 
-    def check(self, env, server_args, prefix, path):
-        with harness.XServer(WIDTH, HEIGHT, extra_args=server_args) as x:
+    def test_screens_of_16_and_30_bits_show_the_frames_to_their_precision(self):
+        # A window of 8-bit channels on them (the screen converts it), so
+        # the shared-memory images and their double buffering are taken
+        # there too; slack: what the screen's channels round away.
+        for depth, slack in ((16, 8), (30, 1)):
+            with self.subTest(depth=depth):
+                self.check({"DUD_SDL_PRESENT": None}, (), (), "shm", depth, slack)
+
+    def check(self, env, server_args, prefix, path, depth=24, slack=0):
+        with harness.XServer(WIDTH, HEIGHT, depth=depth, extra_args=server_args) as x:
             p = subprocess.Popen(list(prefix) + [self.binary], env=x.env(**env),
                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE, text=True)
@@ -131,7 +140,7 @@ class PresentTest(unittest.TestCase):
                         p.stdin.flush()
                     self.assertEqual(p.stdout.readline().split()[:said],
                                      ["shown", str(frame), path][:said])
-                    wrong = self.shows(x, self.frames[frame])
+                    wrong = self.shows(x, self.frames[frame], slack)
                     self.assertEqual(wrong[:3], [], "%d pixels differ in frame %d"
                                      % (len(wrong), frame))
             finally:

@@ -65,8 +65,8 @@ std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
 
 // Marks one block in the damage of the rows from a to b (either order),
 // those inside the clip.
-void MarkRows(Surface& s, const PixelClip& clip, std::int64_t a, std::int64_t b,
-              std::int64_t block) {
+__attribute__((always_inline)) inline void
+MarkRows(Surface& s, const PixelClip& clip, std::int64_t a, std::int64_t b, std::int64_t block) {
     if (a > b) std::swap(a, b);
     a = std::max<std::int64_t>(a, clip.top);
     b = std::min<std::int64_t>(b, clip.bottom - 1);

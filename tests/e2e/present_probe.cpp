@@ -4,6 +4,7 @@
 //
 //   dud-present-probe
 //   dud-present-probe runs
+//   dud-present-probe host WINDOW
 //
 // The first frame is presented whole; after each line on stdin the next is
 // presented as changes to the one before:
@@ -26,9 +27,14 @@
 // of events between frames; then "shown K P" (K the last frame's number).
 // The palette stays that of the first frame. The frames are the ones
 // tests/e2e/test_wayland_present.py computes.
+//
+// With "host WINDOW" the four frames go through dud-hack's backend into that
+// window (an id as strtoul reads it), which takes the changes once its
+// picture holds the frame before; P is "host".
 #include "platform/backend/backend.h"
 #include "platform/backend/sdl/sdl_present.h"
 #include "platform/backend/table/choose_backend.h"
+#include "platform/backend/x11host/x11_host_backend.h"
 
 #include <SDL_video.h>
 #include <poll.h>
@@ -37,13 +43,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
+bool g_host = false;
+
 void Shown(int frame, SDL_Window* window) {
-    const char* way = SDL_GL_GetCurrentContext()                            ? "gl"
+    const char* way = g_host                                                ? "host"
+                      : SDL_GL_GetCurrentContext()                          ? "gl"
                       : SDL_GetWindowData(window, platform::kPresentWayKey) ? "shm"
                                                                             : "other";
     std::printf("shown %d %s\n", frame, way);
@@ -119,8 +131,21 @@ void RunFrame(int frame, int w, int h, int pitch, std::vector<std::uint8_t>& pix
 
 int main(int argc, char** argv) {
     const bool runs = argc > 1 && std::string(argv[1]) == "runs";
+    g_host = argc > 2 && std::string(argv[1]) == "host";
     std::string error;
-    if (!platform::InstallDefaultBackend(&error)) {
+    if (g_host) {
+        platform::X11HostSpec spec;
+        spec.target = platform::X11HostSpec::Target::GivenWindow;
+        spec.window = std::strtoul(argv[2], nullptr, 0);
+        spec.programName = "dud-present-probe";
+        bool noDisplay = false;
+        auto host = platform::OpenX11HostBackend(spec, &error, &noDisplay);
+        if (!host) {
+            std::fprintf(stderr, "dud-present-probe: %s\n", error.c_str());
+            return 1;
+        }
+        platform::InstallBackend(std::move(host));
+    } else if (!platform::InstallDefaultBackend(&error)) {
         std::fprintf(stderr, "dud-present-probe: %s\n", error.c_str());
         return 1;
     }
@@ -147,7 +172,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dud-present-probe: no window\n");
         return 1;
     }
-    SDL_Window* sdlWindow = SDL_GetWindowFromID(static_cast<Uint32>(window));
+    SDL_Window* sdlWindow = g_host ? nullptr : SDL_GetWindowFromID(static_cast<Uint32>(window));
     backend.showWindow(window, true);
     backend.present(window, pixels.data(), w, h, pitch, colours);
     Shown(1, sdlWindow);

@@ -1,6 +1,7 @@
 """The ways the desktop backend presents a frame (window surface, OpenGL
 look-up, renderer texture, shared-memory images of its own, and the
-fall-backs) all put the same pixels on the screen: dud-present-probe shows
+fall-backs), and dud-hack's backend in a host's window, all put the same
+pixels on the screen, at 16, 24 and 30 bits: dud-present-probe shows
 four fixed frames, each after the first as changes to the one before (see
 present_probe.cpp: frames 3 and 4 show an image that missed the changes of
 the frame before the last, as double buffering could), on Xvfb with Mesa's
@@ -18,6 +19,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+from foreign_window import ForeignWindow  # noqa: E402
 from test_wayland_present import RUNS, frame as run_frame  # noqa: E402
 
 # Odd sizes: rows of the index texture are not multiples of four bytes.
@@ -127,26 +129,37 @@ class PresentTest(unittest.TestCase):
             with self.subTest(depth=depth):
                 self.check({"DUD_SDL_PRESENT": None}, (), (), "shm", depth, slack)
 
+    def test_dud_hacks_backend_shows_the_frames_in_a_given_window_at_every_depth(self):
+        # A host's window as large as the screen: the scene at the window's
+        # size, whose picture takes the frames after the first as changes.
+        for depth, slack in ((16, 8), (24, 0), (30, 1)):
+            with self.subTest(depth=depth):
+                with harness.XServer(WIDTH, HEIGHT, depth=depth) as x, \
+                        ForeignWindow(x.display, 0, 0, WIDTH, HEIGHT) as w:
+                    self.run_frames(x, [self.binary, "host", hex(w.id)], x.env(), "host", slack)
+
     def check(self, env, server_args, prefix, path, depth=24, slack=0):
         with harness.XServer(WIDTH, HEIGHT, depth=depth, extra_args=server_args) as x:
-            p = subprocess.Popen(list(prefix) + [self.binary], env=x.env(**env),
-                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, text=True)
-            said = 3 if path else 2
-            try:
-                for frame in range(1, FRAMES + 1):
-                    if frame > 1:
-                        p.stdin.write("next\n")
-                        p.stdin.flush()
-                    self.assertEqual(p.stdout.readline().split()[:said],
-                                     ["shown", str(frame), path][:said])
-                    wrong = self.shows(x, self.frames[frame], slack)
-                    self.assertEqual(wrong[:3], [], "%d pixels differ in frame %d"
-                                     % (len(wrong), frame))
-            finally:
-                p.kill()
-                _, err = p.communicate(timeout=10)
-            self.assertNotIn("ERROR", err)
+            self.run_frames(x, list(prefix) + [self.binary], x.env(**env), path, slack)
+
+    def run_frames(self, x, args, env, path, slack):
+        p = subprocess.Popen(args, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+        said = 3 if path else 2
+        try:
+            for frame in range(1, FRAMES + 1):
+                if frame > 1:
+                    p.stdin.write("next\n")
+                    p.stdin.flush()
+                self.assertEqual(p.stdout.readline().split()[:said],
+                                 ["shown", str(frame), path][:said])
+                wrong = self.shows(x, self.frames[frame], slack)
+                self.assertEqual(wrong[:3], [], "%d pixels differ in frame %d"
+                                 % (len(wrong), frame))
+        finally:
+            p.kill()
+            _, err = p.communicate(timeout=10)
+        self.assertNotIn("ERROR", err)
 
     def test_runs_of_changes_through_the_shared_memory_images(self):
         # Frames one right after the other (tight runs) wait for the image

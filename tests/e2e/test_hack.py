@@ -23,6 +23,9 @@ BLACK = (0, 0, 0)
 # Settings that fill the window with colour quickly, so a test waits less
 # for the first coloured pixels in the part it looks at.
 BOLD = ["-beziers", "6", "-pen-width", "40"]
+# The widest pen in the most copies about the centre: a test that sees only
+# a small part of the scene, around its centre, sees drawing at once.
+WIDEST = ["-beziers", "20", "-symmetry", "32", "-pen-width", "200"]
 DRAWS_WITHIN = 20.0
 # How long dud-hack gets to end once told to: a bound that catches a hang,
 # wide enough for a sanitizer build on a loaded machine; how fast it ends is
@@ -110,21 +113,27 @@ class HackTest(unittest.TestCase):
     def test_a_window_past_the_scene_s_bounds_is_drawn_enlarged(self):
         # 30000 x 30000 with its middle on the screen's: the scene is drawn
         # at an eighth of that and shown 8 x 8 each, so the screen's part of
-        # the window shows squares of 8 x 8 pixels of one colour.
+        # the window shows squares of 8 x 8 pixels of one colour. The screen
+        # shows only 100 x 75 of the scene's 3750 x 3750 pixels, which a
+        # curve of the bold settings may take a minute or more to pass: the
+        # widest pen in the most copies about the centre (the part shown)
+        # reaches it within the first frames. Several pictures are checked
+        # as the drawing and the palette go on.
         x0, y0 = WIDTH // 2 - 15000, HEIGHT // 2 - 15000
         w = self.window(x0, y0, 30000, 30000)
-        hack = self.run_hack("-window-id", hex(w.id), *BOLD)
+        hack = self.run_hack("-window-id", hex(w.id), *WIDEST)
         self.assert_draws(hack, (0, 0, WIDTH, HEIGHT))
-        image = self.x.screenshot()
-        # The squares start at the window's origin, a multiple of 8 away.
-        for by in range((y0 % 8), HEIGHT - 8, 8):
-            for bx in range((x0 % 8), WIDTH - 8, 8):
-                first = image.rgb(bx, by)
-                if first == BLACK:
-                    continue
-                block = image.colour_counts((bx, by, 8, 8))
-                self.assertEqual(set(block), {first},
-                                 "the 8 x 8 square at %d,%d is not one colour" % (bx, by))
+        for _ in range(5):
+            image = self.x.screenshot()
+            # The squares start at the window's origin, a multiple of 8 away.
+            for by in range((y0 % 8), HEIGHT - 8, 8):
+                for bx in range((x0 % 8), WIDTH - 8, 8):
+                    first = image.rgb(bx, by)
+                    if first == BLACK:
+                        continue
+                    block = image.colour_counts((bx, by, 8, 8))
+                    self.assertEqual(set(block), {first},
+                                     "the 8 x 8 square at %d,%d is not one colour" % (bx, by))
         hack.terminate()
         self.assert_ends(hack, PROMPTLY, 0, "SIGTERM")
 

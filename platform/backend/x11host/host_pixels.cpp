@@ -1,5 +1,5 @@
 // Conversion into the host picture. 4-byte pixels are written in place; 2-byte
-// ones go through a row of 32-bit pixels, narrowed run by run, so both sizes
+// ones go through a row of 32-bit pixels, narrowed block by block, so both sizes
 // take the same look-up.
 #include "platform/backend/x11host/host_pixels.h"
 
@@ -40,24 +40,21 @@ void ConvertChanged(const std::uint8_t* src, int srcPitch, int width, int height
         ExpandChanged(src, srcPitch, width, height, changes, table, out.data, out.pitch);
         return;
     }
-    // Runs of marked blocks in each row, as ExpandChanged takes them.
+    // Row by row through a row of 32-bit pixels, the marked blocks narrowed.
     scratch->resize(static_cast<std::size_t>(width));
     const int shift = changes.columnShift;
     for (int y = 0; y < height; ++y) {
-        std::uint64_t left = changes.rows[y];
-        while (left) {
-            const int first = __builtin_ctzll(left);
-            const std::uint64_t run = left | ((1ull << first) - 1);
-            const int last = run == ~0ull ? 64 : __builtin_ctzll(~run);
-            left = last == 64 ? 0 : left & (~0ull << last);
-            const int x0 = first << shift;
-            const int x1 = std::min(width, last << shift);
+        const std::uint64_t marked = changes.rows[y];
+        if (!marked) continue;
+        const FrameChanges row{shift, changes.rows + y, nullptr, 0};
+        ExpandChanged(src + static_cast<std::ptrdiff_t>(y) * srcPitch, srcPitch, width, 1, row,
+                      table, scratch->data(), width * 4);
+        std::uint8_t* line = out.data + static_cast<std::ptrdiff_t>(y) * out.pitch;
+        for (std::uint64_t left = marked; left; left &= left - 1) {
+            const int x0 = __builtin_ctzll(left) << shift;
+            const int x1 = std::min(width, x0 + (1 << shift));
             if (x1 <= x0) break;
-            const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(y) * srcPitch + x0;
-            ExpandIndexed(in, srcPitch, x1 - x0, 1, table, scratch->data(), (x1 - x0) * 4);
-            Narrow(scratch->data(), x1 - x0,
-                   out.data + static_cast<std::ptrdiff_t>(y) * out.pitch +
-                       static_cast<std::ptrdiff_t>(x0) * 2);
+            Narrow(scratch->data() + x0, x1 - x0, line + static_cast<std::ptrdiff_t>(x0) * 2);
         }
     }
 }

@@ -70,6 +70,7 @@ class XShmPresenter final : public ShmPresenter {
         SDL_GetWindowSize(window_, &ww, &wh);
         if (broken_ || width != ww || height != wh) {
             forget();
+            settle();
             return false;
         }
         if ((width != width_ || height != height_) && !makeImages(width, height)) {
@@ -162,6 +163,16 @@ class XShmPresenter final : public ShmPresenter {
             for (Image& im : images_)
                 if (im.image && done.shmseg == im.segment.shmseg) im.busy = false;
         }
+    }
+
+    // The caller puts this frame another way, on another connection: our
+    // puts still in the server's queue must not land after it.
+    void settle() {
+        if (!images_[0].busy && !images_[1].busy) return;
+        XSync(display_, False);
+        takeCompletions();
+        for (Image& im : images_)
+            im.busy = false;
     }
 
     void waitFree(Image& im) {

@@ -1,6 +1,6 @@
 // ExpandIndexed, with AVX-512 byte permutes (VBMI) where the processor has
-// them, else with AVX-512 dword permutes, else a loop built twice (for
-// x86-64-v3 and for any x86-64); the choice is made once.
+// them, else with AVX-512 dword permutes, else with AVX2 stores, else a loop
+// built twice (for x86-64-v3 and for any x86-64); the choice is made once.
 //
 // Frames are mostly runs of one index (the black background, a wide pen's
 // body): 32 source bytes that are all one index are written as one colour,
@@ -367,6 +367,14 @@ bool Streams(ExpandStores stores, const void* dst, int dstPitch, std::size_t byt
     return bytes >= kStreamBytes;
 }
 
+// The bytes that converting the marked blocks writes (at most).
+std::size_t ChangedBytes(int height, const FrameChanges& changes) {
+    std::size_t blocks = 0;
+    for (int y = 0; y < height; ++y)
+        blocks += static_cast<std::size_t>(__builtin_popcountll(changes.rows[y]));
+    return (blocks * 4) << changes.columnShift;
+}
+
 void ExpandVbmi(ExpandStores stores, const std::uint8_t* src, int srcPitch, int width, int height,
                 const Pixel32* table, void* dst, int dstPitch) {
     const bool oneTop = OneTopByte(table);
@@ -384,11 +392,8 @@ void ExpandVbmi(ExpandStores stores, const std::uint8_t* src, int srcPitch, int 
 void ExpandChangedVbmi(ExpandStores stores, const std::uint8_t* src, int srcPitch, int width,
                        int height, const FrameChanges& changes, const Pixel32* table, void* dst,
                        int dstPitch) {
-    std::size_t blocks = 0;
-    for (int y = 0; y < height; ++y)
-        blocks += static_cast<std::size_t>(__builtin_popcountll(changes.rows[y]));
     const bool oneTop = OneTopByte(table);
-    const bool stream = Streams(stores, dst, dstPitch, (blocks * 4) << changes.columnShift);
+    const bool stream = Streams(stores, dst, dstPitch, ChangedBytes(height, changes));
     if (oneTop && stream)
         ExpandChangedVbmiAs<true, true>(src, srcPitch, width, height, changes, table, dst,
                                         dstPitch);
@@ -405,12 +410,86 @@ void ExpandChangedVbmi(ExpandStores stores, const std::uint8_t* src, int srcPitc
 
 #undef DUD_VBMI
 
+// With AVX2 but no AVX-512 the table does not fit in registers, so pixels
+// are still looked up two at a time, four pairs to a 32-byte store; 32
+// bytes of one index are found with one compare. (A gather of eight entries
+// was slower than the eight loads, and streaming stores, unlike in the VBMI
+// way, made the running saver's conversion slower, not faster.)
+#define DUD_AVX2 __attribute__((target("avx2")))
+
+// Eight pixels from the eight indices at in.
+DUD_AVX2 __attribute__((always_inline)) inline __m256i Eight(const std::uint8_t* in,
+                                                             const Pixel32* table) {
+    const std::uint64_t s = Load8(in);
+    const auto pair = [&](int k) {
+        return static_cast<long long>(
+            table[(s >> (8 * k)) & 0xFF].bits |
+            static_cast<std::uint64_t>(table[(s >> (8 * k + 8)) & 0xFF].bits) << 32);
+    };
+    return _mm256_set_epi64x(pair(6), pair(4), pair(2), pair(0));
+}
+
+DUD_AVX2 __attribute__((always_inline)) inline void Put(std::uint8_t* out, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+}
+
+// One row of width pixels (or more rows, as VbmiRow); a tail of under
+// eight pixels is written a pixel at a time, reading nothing past the
+// source.
+DUD_AVX2 __attribute__((always_inline)) inline void
+Avx2Row(const std::uint8_t* in, std::ptrdiff_t width, const Pixel32* table, std::uint8_t* row) {
+    std::ptrdiff_t x = 0;
+    for (; x + 32 <= width; x += 32) {
+        std::uint8_t* o = row + x * 4;
+        // 32 bytes of one index (the background, a wide pen) are a fill.
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i first = _mm256_broadcastb_epi8(_mm256_castsi256_si128(bytes));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, first)) == -1) {
+            const __m256i colour = _mm256_set1_epi32(static_cast<int>(table[in[x]].bits));
+            for (int k = 0; k < 4; ++k)
+                Put(o + 32 * k, colour);
+            continue;
+        }
+        for (int k = 0; k < 4; ++k)
+            Put(o + 32 * k, Eight(in + x + 8 * k, table));
+    }
+    for (; x + 8 <= width; x += 8)
+        Put(row + x * 4, Eight(in + x, table));
+    for (; x < width; ++x)
+        std::memcpy(row + x * 4, &table[in[x]].bits, 4);
+}
+
+DUD_AVX2 void ExpandAvx2(const std::uint8_t* src, int srcPitch, int width, int height,
+                         const Pixel32* table, void* dst, int dstPitch) {
+    auto* out = static_cast<std::uint8_t*>(dst);
+    if (srcPitch == width && dstPitch == width * 4)
+        Avx2Row(src, static_cast<std::ptrdiff_t>(width) * height, table, out);
+    else
+        for (int y = 0; y < height; ++y)
+            Avx2Row(src + static_cast<std::ptrdiff_t>(y) * srcPitch, width, table,
+                    out + static_cast<std::ptrdiff_t>(y) * dstPitch);
+}
+
+DUD_AVX2 void ExpandChangedAvx2(const std::uint8_t* src, int srcPitch, int width, int height,
+                                const FrameChanges& changes, const Pixel32* table, void* dst,
+                                int dstPitch) {
+    auto* out = static_cast<std::uint8_t*>(dst);
+    EachChangedRun(width, height, changes, [&](int y, int x0, int x1) DUD_AVX2 {
+        Avx2Row(src + static_cast<std::ptrdiff_t>(y) * srcPitch + x0, x1 - x0, table,
+                out + static_cast<std::ptrdiff_t>(y) * dstPitch +
+                    static_cast<std::ptrdiff_t>(x0) * 4);
+    });
+}
+
+#undef DUD_AVX2
+
 } // namespace
 
 bool CanExpandBy(ExpandWay way) {
     __builtin_cpu_init();
     switch (way) {
     case ExpandWay::Portable: return true;
+    case ExpandWay::Avx2: return __builtin_cpu_supports("avx2");
     case ExpandWay::Avx512:
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     case ExpandWay::Vbmi:
@@ -428,6 +507,7 @@ void ExpandIndexedBy(ExpandWay way, ExpandStores stores, const std::uint8_t* src
         ExpandVbmi(stores, src, srcPitch, width, height, table, dst, dstPitch);
         return;
     case ExpandWay::Avx512: ExpandWide(src, srcPitch, width, height, table, dst, dstPitch); return;
+    case ExpandWay::Avx2: ExpandAvx2(src, srcPitch, width, height, table, dst, dstPitch); return;
     case ExpandWay::Portable: break;
     }
     ExpandIndexedPortable(src, srcPitch, width, height, table, dst, dstPitch);
@@ -443,6 +523,9 @@ void ExpandChangedBy(ExpandWay way, ExpandStores stores, const std::uint8_t* src
         return;
     case ExpandWay::Avx512:
         ExpandChangedWide(src, srcPitch, width, height, changes, table, dst, dstPitch);
+        return;
+    case ExpandWay::Avx2:
+        ExpandChangedAvx2(src, srcPitch, width, height, changes, table, dst, dstPitch);
         return;
     case ExpandWay::Portable: break;
     }
@@ -468,6 +551,7 @@ void ExpandChangedBy(ExpandWay, ExpandStores, const std::uint8_t* src, int srcPi
 const char* ExpandWayName(ExpandWay way) {
     switch (way) {
     case ExpandWay::Portable: return "portable";
+    case ExpandWay::Avx2: return "avx2";
     case ExpandWay::Avx512: return "avx512";
     case ExpandWay::Vbmi: return "vbmi";
     }
@@ -477,6 +561,7 @@ const char* ExpandWayName(ExpandWay way) {
 ExpandWay ChosenExpandWay() {
     static const ExpandWay chosen = CanExpandBy(ExpandWay::Vbmi)     ? ExpandWay::Vbmi
                                     : CanExpandBy(ExpandWay::Avx512) ? ExpandWay::Avx512
+                                    : CanExpandBy(ExpandWay::Avx2)   ? ExpandWay::Avx2
                                                                      : ExpandWay::Portable;
     return chosen;
 }

@@ -22,7 +22,7 @@ namespace {
 using platform::ExpandWay;
 using platform::Pixel32;
 
-// Every way this processor can take, and for the way that can write around
+// Every way this processor can take, and for the ways that can write around
 // the caches both kinds of stores, whatever the size.
 struct Way {
     ExpandWay way;
@@ -37,7 +37,7 @@ std::vector<Way> Ways() {
     std::vector<Way> ways;
     for (ExpandWay way : platform::kExpandWays) {
         if (!platform::CanExpandBy(way)) continue;
-        if (way == ExpandWay::Vbmi) {
+        if (platform::ExpandWayStreams(way)) {
             ways.push_back({way, platform::ExpandStores::Cached});
             ways.push_back({way, platform::ExpandStores::Streamed});
         } else {
@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ExpandIndexedTest,
                                            Shape{15, 2, 17, 64, 3}, Shape{16, 2, 16, 64, 2},
                                            Shape{33, 5, 40, 140, 3}, Shape{63, 3, 64, 256, 1},
                                            Shape{64, 4, 64, 256, 0}, Shape{65, 3, 65, 260, 0},
-                                           Shape{65, 2, 70, 272, 12}, Shape{127, 3, 128, 516, 36},
-                                           Shape{255, 2, 256, 1024, 1},
+                                           Shape{65, 2, 70, 272, 12}, Shape{40, 4, 41, 172, 20},
+                                           Shape{127, 3, 128, 516, 36}, Shape{255, 2, 256, 1024, 1},
                                            Shape{1921, 3, 1925, 1921 * 4 + 12, 8},
                                            Shape{1921, 2, 1925, 1921 * 4 + 13, 2},
                                            Shape{1921, 2, 1921, 1921 * 4, 0}, Shape{0, 3, 8, 8, 0}),

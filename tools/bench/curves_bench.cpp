@@ -525,7 +525,7 @@ void EveryWay(benchmark::internal::Benchmark* b) {
             for (platform::ExpandWay way : platform::kExpandWays)
                 for (ExpandStores stores :
                      {ExpandStores::BySize, ExpandStores::Cached, ExpandStores::Streamed})
-                    if ((way == platform::ExpandWay::Vbmi) == (stores != ExpandStores::BySize))
+                    if (platform::ExpandWayStreams(way) == (stores != ExpandStores::BySize))
                         b->Args({static_cast<int>(way), static_cast<int>(stores), size,
                                  size * 9 / 16, noise});
 }

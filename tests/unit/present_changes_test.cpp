@@ -7,6 +7,7 @@
 #include "curves/saver_window.h"
 #include "frame/frame_run.h"
 #include "frame/frame_strings.h"
+#include "headless_saver.h"
 #include "platform/backend/expand_indexed.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/core/core_internal.h"
@@ -107,21 +108,14 @@ TEST_P(SaverShownByChanges, LooksLikeTheWholeFramesThroughTicksAndARestart) {
     writeIni(std::string("[ScreenSaver.Bez]\r\n") + GetParam().settings);
     platform::HeadlessBackend& backend = platform::UseHeadless(kW, kH, 1000);
     FrameRun run{1};
-    RegisterResources(ProgramResources());
-    SetCursorPos(10, 10);
-    ASSERT_TRUE(CreateSaverWindow(1, 0));
-    const HWND hwnd = run.saverWindow;
-    MSG m;
-    for (int i = 0; i < 100 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++i)
-        if (m.message != WM_TIMER && m.message != WM_QUIT) DispatchMessage(&m);
-    platform::Window* w = platform::FindWindowRecord(hwnd);
-    ASSERT_TRUE(w && w->surface && w->backendWindow);
+    test_support::HeadlessSaver started;
+    ASSERT_NO_FATAL_FAILURE(test_support::StartHeadlessSaver(run, 10, 10, &started));
+    const HWND hwnd = started.hwnd;
+    platform::Window* w = started.window;
     platform::PresentChangedWindows();
     const auto* shown = backend.window(w->backendWindow);
     ASSERT_NE(shown, nullptr);
-
-    SaverState* saver = SaverStateOf(hwnd);
-    ASSERT_NE(saver, nullptr);
+    SaverState* saver = started.state;
     int partial = 0;
     std::uint64_t copied = 0, all = 0;
     std::vector<std::uint32_t> before = shown->frame;

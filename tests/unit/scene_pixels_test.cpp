@@ -3,15 +3,10 @@
 // frames whose colours hash to the values below. The drawing and presenting
 // code is tuned for speed again and again; a change that moves one pixel of
 // any of these scenes, or one colour of the palette, fails here.
-#include "curves/saver_state.h"
-#include "curves/saver_window.h"
-#include "frame/frame_run.h"
+#include "headless_saver.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/core/core_internal.h"
-#include "platform/core/window.h"
 #include "platform/platform.h"
-#include "program/entry.h"
-#include "resources/resource_table.h"
 #include "temp_windir.h"
 
 #include <gtest/gtest.h>
@@ -59,26 +54,19 @@ TEST_P(ScenePixels, FramesHashAsPinned) {
     writeIni(std::string("[ScreenSaver.Bez]\r\n") + c.settings);
     platform::HeadlessBackend& backend = platform::UseHeadless(c.width, c.height, c.start);
     FrameRun run{1};
-    RegisterResources(ProgramResources());
-    SetCursorPos(c.width / 2, c.height / 2);
-    ASSERT_TRUE(CreateSaverWindow(1, 0));
-    const HWND hwnd = run.saverWindow;
-    MSG m;
-    for (int i = 0; i < 100 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++i)
-        if (m.message != WM_TIMER && m.message != WM_QUIT) DispatchMessage(&m);
-    platform::Window* w = platform::FindWindowRecord(hwnd);
-    ASSERT_TRUE(w && w->surface && w->backendWindow);
-    SaverState* saver = SaverStateOf(hwnd);
-    ASSERT_NE(saver, nullptr);
+    test_support::HeadlessSaver saver;
+    ASSERT_NO_FATAL_FAILURE(
+        test_support::StartHeadlessSaver(run, c.width / 2, c.height / 2, &saver));
+    const HWND hwnd = saver.hwnd;
 
     std::uint64_t got[3] = {};
     int taken = 0;
     for (int tick = 1; tick <= c.ticks; ++tick) {
         backend.advance(55);
-        SendMessage(hwnd, WM_TIMER, saver->SaverCanvas.timerMarker, 0);
+        SendMessage(hwnd, WM_TIMER, saver.state->SaverCanvas.timerMarker, 0);
         platform::PresentChangedWindows();
         if (tick * 3 == c.ticks * (taken + 1)) {
-            const auto* shown = backend.window(w->backendWindow);
+            const auto* shown = backend.window(saver.window->backendWindow);
             ASSERT_NE(shown, nullptr);
             got[taken++] = Fnv1a(shown->frame);
             // A pinned frame of one colour would pin little.

@@ -8,6 +8,7 @@
 // as one 64-bit word. (A test for runs of eight too cost more in mispredicted
 // branches on a frame of many curves than it saved.)
 #include "platform/backend/expand_indexed.h"
+#include "platform/backend/changed_runs.h"
 
 #include "platform/backend/expand_ways.h"
 
@@ -46,28 +47,6 @@ inline void ExpandEight(std::uint64_t s, const Pixel32* table, std::uint8_t* out
                                    static_cast<std::uint64_t>(table[(s >> (8 * k + 8)) & 0xFF].bits)
                                        << 32;
         std::memcpy(out + 4 * k, &pair, 8);
-    }
-}
-
-// Calls row(y, x0, x1) for every run of marked blocks of every row, rows
-// whose marks are the same (the rows of one band of a curve) one after the
-// other.
-template <class RowFn>
-__attribute__((always_inline)) inline void
-EachChangedRun(int width, int height, const FrameChanges& changes, RowFn&& row) {
-    const int shift = changes.columnShift;
-    for (int y = 0; y < height; ++y) {
-        std::uint64_t left = changes.rows[y];
-        while (left) {
-            const int first = __builtin_ctzll(left);
-            const std::uint64_t run = left | ((1ull << first) - 1);
-            const int last = run == ~0ull ? 64 : __builtin_ctzll(~run);
-            left = last == 64 ? 0 : left & (~0ull << last);
-            const int x0 = first << shift;
-            const int x1 = std::min(width, last << shift);
-            if (x1 <= x0) break;
-            row(y, x0, x1);
-        }
     }
 }
 

@@ -18,6 +18,7 @@
 //   process with one line.
 #include "platform/backend/wayland/wayland_backend.h"
 
+#include "platform/backend/changed_runs.h"
 #include "platform/backend/damage_rects.h"
 #include "platform/backend/expand_indexed.h"
 #include "platform/backend/frame_history.h"
@@ -940,20 +941,11 @@ bool Wayland::showLatest(const FrameWindow& win) {
 // Copies the blocks that changes marks, rows pitched apart.
 void CopyChanged(std::uint8_t* dst, int dstPitch, const std::uint8_t* src, int srcPitch, int width,
                  int height, const FrameChanges& changes) {
-    const int shift = changes.columnShift;
-    for (int y = 0; y < height; ++y) {
-        for (std::uint64_t left = changes.rows[y]; left;) {
-            const int first = __builtin_ctzll(left);
-            const std::uint64_t run = left | ((1ull << first) - 1);
-            const int last = run == ~0ull ? 64 : __builtin_ctzll(~run);
-            left = last == 64 ? 0 : left & (~0ull << last);
-            const int x0 = first << shift, x1 = std::min(width, last << shift);
-            if (x1 <= x0) break;
-            std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * dstPitch + x0,
-                        src + static_cast<std::ptrdiff_t>(y) * srcPitch + x0,
-                        static_cast<std::size_t>(x1 - x0));
-        }
-    }
+    EachChangedRun(width, height, changes, [&](int y, int x0, int x1) {
+        std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * dstPitch + x0,
+                    src + static_cast<std::ptrdiff_t>(y) * srcPitch + x0,
+                    static_cast<std::size_t>(x1 - x0));
+    });
 }
 
 // Brings the copy up to the frame being presented: what changed since

@@ -1,7 +1,8 @@
 // Conversion into the host picture. 4-byte pixels are written in place; 2-byte
-// ones go through a row of 32-bit pixels, narrowed block by block, so both sizes
+// ones go through a row of 32-bit pixels, narrowed run by run, so both sizes
 // take the same look-up.
 #include "platform/backend/x11host/host_pixels.h"
+#include "platform/backend/changed_runs.h"
 
 #include <algorithm>
 
@@ -40,23 +41,15 @@ void ConvertChanged(const std::uint8_t* src, int srcPitch, int width, int height
         ExpandChanged(src, srcPitch, width, height, changes, table, out.data, out.pitch);
         return;
     }
-    // Row by row through a row of 32-bit pixels, the marked blocks narrowed.
+    // Row by row through a row of 32-bit pixels, the marked runs narrowed.
     scratch->resize(static_cast<std::size_t>(width));
-    const int shift = changes.columnShift;
-    for (int y = 0; y < height; ++y) {
-        const std::uint64_t marked = changes.rows[y];
-        if (!marked) continue;
-        const FrameChanges row{shift, changes.rows + y, nullptr, 0};
-        ExpandChanged(src + static_cast<std::ptrdiff_t>(y) * srcPitch, srcPitch, width, 1, row,
+    EachChangedRun(width, height, changes, [&](int y, int x0, int x1) {
+        ExpandIndexed(src + static_cast<std::ptrdiff_t>(y) * srcPitch + x0, srcPitch, x1 - x0, 1,
                       table, scratch->data(), width * 4);
-        std::uint8_t* line = out.data + static_cast<std::ptrdiff_t>(y) * out.pitch;
-        for (std::uint64_t left = marked; left; left &= left - 1) {
-            const int x0 = __builtin_ctzll(left) << shift;
-            const int x1 = std::min(width, x0 + (1 << shift));
-            if (x1 <= x0) break;
-            Narrow(scratch->data() + x0, x1 - x0, line + static_cast<std::ptrdiff_t>(x0) * 2);
-        }
-    }
+        Narrow(scratch->data(), x1 - x0,
+               out.data + static_cast<std::ptrdiff_t>(y) * out.pitch +
+                   static_cast<std::ptrdiff_t>(x0) * 2);
+    });
 }
 
 } // namespace platform
